@@ -1,0 +1,22 @@
+// Process life: start-up, the start routine, shutdown and fatal errors.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace rt {
+
+// Initialises the process (OLE, program path, current directory, function table,
+// form templates), calls `start` on this thread, shuts down and returns the exit code.
+int RunProgram(int (*start)());
+
+// Resets the floating-point state: every exception masked, round to nearest.
+void ResetFloatingPoint();
+
+// The program's own file, split at the last backslash (ANSI bytes).
+const std::string& ProgramFolder();
+const std::string& ProgramFileName();
+
+// Shows the "错误" box and ends the process with exit code -1. Never returns.
+[[noreturn]] void FatalError(int32_t code, const std::string& message);
+
+}  // namespace rt

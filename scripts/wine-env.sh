@@ -1,0 +1,56 @@
+# Sourced by ./test and ./run: an own Xvfb display and an own Wine prefix under the
+# build folder, with the server started before any test so CTest's pipes are not held.
+# Everything started here is ended by its process id when the calling shell exits.
+# Usage: wine_env_start BUILD_DIR [headless]   (headless: always start an own Xvfb)
+
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+_wine_env_pids=()
+
+wine_env_stop() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -n "${_wine_env_server_started:-}" ]; then
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+  fi
+  local pid
+  for pid in "${_wine_env_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${_wine_env_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  _wine_env_pids=()
+}
+
+wine_env_start() {
+  local build=$1 mode=${2:-}
+  mkdir -p "$build"
+  build=$(cd "$build" && pwd)
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LC_ALL=zh_CN.UTF-8
+
+  if [ "$mode" = headless ] || [ -z "${DISPLAY:-}" ]; then
+    local n=90
+    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    _wine_env_pids+=($!)
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 100); do
+      xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  fi
+
+  export WINEPREFIX=$build/wineprefix
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
+    "$WINESERVER" -w
+  fi
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  _wine_env_server_started=1
+  "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+}
