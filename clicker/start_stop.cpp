@@ -1,0 +1,37 @@
+// The Start/Stop button and the periodic click it drives. The running state is
+// 时钟2's interval itself; 按钮1's caption only shows the last action.
+#include "clicker/clicker.h"
+#include "clicker/mouse_sender.h"
+#include "common/number.h"
+#include "form/main_window.h"
+
+namespace clicker {
+namespace {
+
+constexpr POINT kClickPoint = {105, 398};
+
+int32_t NumberIn(const rt::Form& form, int control) {
+  return common::Truncate(common::TextToNumber(rt::Content(form, control)));
+}
+
+}  // namespace
+
+void OnStartStop(rt::Form& form) {
+  if (rt::Interval(form, form::时钟2) == 0) {
+    // Whatever the typed text converts to becomes the period; one that is not
+    // positive leaves the timer stopped, and the next press starts over.
+    rt::SetInterval(form, form::时钟2, NumberIn(form, form::编辑框2));
+    rt::SetCaption(form, form::按钮1, "停止");
+  } else {
+    rt::SetInterval(form, form::时钟2, 0);
+    rt::SetCaption(form, form::按钮1, "开始");
+  }
+}
+
+void OnClickTick(rt::Form& form) {
+  // Read anew on every tick: a new pick takes effect at the next click.
+  const HWND target = rt::ToHwnd(NumberIn(form, form::编辑框1));
+  PostBackgroundClick(target, kClickPoint.x, kClickPoint.y);
+}
+
+}  // namespace clicker
