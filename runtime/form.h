@@ -37,6 +37,10 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
 // Returns at once when no window exists.
 void RunMessageLoop();
 
+// One retrieved message, handled as the loop handles it: the form's own keys (Esc,
+// Tab) first, then translation and dispatch. For test pumps that must behave alike.
+void ProcessMessage(const MSG& msg);
+
 HWND WindowOf(const Form& form);  // the main window's own handle
 
 // Property operations; `control` is the index in the form's control table.

@@ -19,4 +19,11 @@ const std::string& ProgramFileName();
 // Shows the "错误" box and ends the process with exit code -1. Never returns.
 [[noreturn]] void FatalError(int32_t code, const std::string& message);
 
+// The text of that box (GBK).
+std::string FatalErrorText(int32_t code, const std::string& message);
+
+// What shutdown and a fatal error both release: the libraries of the system-function
+// table, then OLE (when RunProgram initialised it).
+void ReleaseProcessResources();
+
 }  // namespace rt

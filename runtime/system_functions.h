@@ -4,6 +4,10 @@
 #pragma once
 #include <windows.h>
 
+// winnt.h (and winternl.h) make RtlMoveMemory a macro for memmove; the wrapper
+// below is the exported function itself.
+#undef RtlMoveMemory
+
 namespace sys {
 
 HWND SetCapture(HWND hWnd);
@@ -24,5 +28,20 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 void RtlMoveMemory(void* destination, const void* source, SIZE_T length);
 BOOL CloseHandle(HANDLE handle);
+
+// The search every entry makes on its first call: the address and the library that
+// stays loaded for it. A name that no library exports is a fatal runtime error.
+struct Resolved {
+  FARPROC address;
+  HMODULE library;
+};
+Resolved Resolve(const char* name);
+
+// Releases the libraries kept for resolved entries; the entries resolve anew if
+// called again. Runs at shutdown and after a fatal error.
+void ReleaseLibraries();
+
+// How many times the table has called LoadLibraryA so far.
+int LibraryLoadCount();
 
 }  // namespace sys

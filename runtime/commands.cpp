@@ -1,0 +1,21 @@
+// The runtime's commands that the program's logic calls directly.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/random.h"
+#include "runtime/form.h"
+
+namespace rt {
+
+int32_t RandomBetween(int32_t low, int32_t high) {
+  static common::Random generator;
+  return generator.Between(low, high);
+}
+
+// The shell's UI gets an Internet Explorer window as its owner when there is one.
+void OpenAddress(const std::string& address) {
+  HWND owner = FindWindowExA(nullptr, nullptr, nullptr, "Microsoft Internet Explorer");
+  ShellExecuteA(owner, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace rt

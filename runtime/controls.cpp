@@ -1,0 +1,208 @@
+// The controls with a window: creation from the control table, labels, edit boxes,
+// the button and the transparent label, and the text properties.
+#include "runtime/form_internal.h"
+#include "runtime/gbk_text.h"
+
+namespace rt {
+
+const wchar_t kTransparentLabelClass[] = L"TremblixTransparentLabel";
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+// One line, left-aligned, vertically centred; cut at the edge, no ellipsis, '&' literal.
+constexpr UINT kLabelTextFormat = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX;
+
+struct WindowKind {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+};
+
+WindowKind KindOf(const ControlDesc& desc) {
+  switch (desc.kind) {
+    case Kind::PictureBox:
+      return {kPictureBoxClass, (desc.flags & kBorder) ? WS_BORDER : 0u, 0};
+    case Kind::Label:
+      return {L"STATIC", static_cast<DWORD>(SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX), 0};
+    case Kind::TransparentLabel:
+      return {kTransparentLabelClass, 0, WS_EX_TRANSPARENT};
+    case Kind::EditBox:
+      return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | ((desc.flags & kCentred) ? ES_CENTER : ES_LEFT)),
+              WS_EX_CLIENTEDGE};
+    case Kind::Button:
+      return {L"BUTTON", static_cast<DWORD>(BS_PUSHBUTTON | BS_MULTILINE), 0};
+    case Kind::Timer:
+      break;
+  }
+  return {nullptr, 0, 0};
+}
+
+// A one-line edit box is at least one line of its font plus the sunken edge.
+int EditHeight(HFONT font, int stored) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  const int least = metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE);
+  return stored < least ? least : stored;
+}
+
+HCURSOR PointerCursor(const Pointer& pointer) {
+  if (!pointer.id) return nullptr;
+  HCURSOR cursor = LoadCursorA(pointer.fromProgram ? GetModuleHandleW(nullptr) : nullptr,
+                               pointer.id);
+  return cursor ? cursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+}
+
+void CreateControl(Form& form, int index) {
+  Control& control = form.controls[index];
+  const ControlDesc& desc = *control.desc;
+  const WindowKind kind = KindOf(desc);
+  if (!kind.className) return;
+
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style;
+  if (!(desc.flags & kHidden)) style |= WS_VISIBLE;
+  if (desc.flags & kTabStop) style |= WS_TABSTOP;
+  const int height = desc.kind == Kind::EditBox ? EditHeight(form.font, desc.height) : desc.height;
+
+  control.cursor = PointerCursor(desc.pointer);
+  control.hwnd = CreateWindowExW(kind.exStyle, kind.className, WideFromGbk(desc.text).c_str(), style,
+                                 desc.left, desc.top, desc.width, height, form.hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
+  if (desc.kind == Kind::PictureBox && desc.picture) SetPicture(form, index, desc.picture());
+}
+
+void PaintTransparentLabel(HWND hwnd) {
+  Form* form = FormOf(GetParent(hwnd));
+  const int index = ControlIndexOf(hwnd);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  if (form && index >= 0) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(hwnd, text.data(), length + 1);
+    RECT area;
+    GetClientRect(hwnd, &area);
+    HGDIOBJ old = SelectObject(dc, form->font);
+    SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, form->controls[index].textColour);
+    DrawTextW(dc, text.c_str(), length, &area, kLabelTextFormat);
+    SelectObject(dc, old);
+  }
+  EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK TransparentLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // only the text is drawn: what lies under the label shows through
+    case WM_PAINT:
+      PaintTransparentLabel(hwnd);
+      return 0;
+    case WM_SETTEXT: {
+      LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+      if (Form* form = FormOf(GetParent(hwnd))) RepaintUnder(*form, hwnd);
+      return result;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+Control* TextControl(Form& form, int index) {
+  if (index < 0 || index >= static_cast<int>(form.controls.size())) return nullptr;
+  Control& control = form.controls[index];
+  return control.hwnd ? &control : nullptr;
+}
+
+std::string TextOf(const Form& form, int index) {
+  if (index < 0 || index >= static_cast<int>(form.controls.size())) return {};
+  const HWND hwnd = form.controls[index].hwnd;
+  if (!hwnd) return {};
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(static_cast<size_t>(got));
+  return GbkFromWide(text);
+}
+
+}  // namespace
+
+void RegisterTransparentLabelClass(HINSTANCE instance) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = TransparentLabelProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = nullptr;
+  wc.lpszClassName = kTransparentLabelClass;
+  RegisterClassExW(&wc);
+}
+
+void CreateControls(Form& form) {
+  for (int i = 0; i < static_cast<int>(form.controls.size()); ++i) CreateControl(form, i);
+}
+
+LRESULT ColourControl(Form& form, HWND child, HDC dc, UINT message) {
+  const int index = ControlIndexOf(child);
+  const Kind kind = index >= 0 ? form.controls[index].desc->kind : Kind::Timer;
+  if (message == WM_CTLCOLORSTATIC && kind == Kind::Label) {
+    ::SetTextColor(dc, kBlack);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (message == WM_CTLCOLOREDIT && kind == Kind::EditBox) {
+    ::SetTextColor(dc, kBlack);
+    SetBkColor(dc, kWhite);
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  }
+  return DefWindowProcW(form.hwnd, message, reinterpret_cast<WPARAM>(dc),
+                        reinterpret_cast<LPARAM>(child));
+}
+
+// The window's own background is painted again under the label at once, so no
+// pixel of its previous text survives; the label draws itself at its next paint.
+void RepaintUnder(Form& form, HWND child) {
+  RECT area;
+  GetWindowRect(child, &area);
+  MapWindowPoints(nullptr, form.hwnd, reinterpret_cast<POINT*>(&area), 2);
+  InvalidateRect(form.hwnd, &area, TRUE);
+  RedrawWindow(form.hwnd, &area, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
+}
+
+void SetContent(Form& form, int control, const std::string& text) {
+  if (Control* c = TextControl(form, control)) SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+}
+
+std::string Content(const Form& form, int control) { return TextOf(form, control); }
+
+void SetCaption(Form& form, int control, const std::string& text) {
+  SetContent(form, control, text);
+}
+
+std::string Caption(const Form& form, int control) { return TextOf(form, control); }
+
+void SetTextColor(Form& form, int control, uint32_t colour) {
+  Control* c = TextControl(form, control);
+  if (!c) return;
+  c->textColour = colour;
+  RepaintUnder(form, c->hwnd);
+}
+
+uint32_t TextColor(const Form& form, int control) {
+  if (control < 0 || control >= static_cast<int>(form.controls.size())) return 0;
+  return form.controls[control].textColour;
+}
+
+int32_t WindowHandle(const Form& form, int control) {
+  if (control < 0 || control >= static_cast<int>(form.controls.size())) return 0;
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(form.controls[control].hwnd));
+}
+
+}  // namespace rt

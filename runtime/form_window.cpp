@@ -1,0 +1,200 @@
+// The main window of a form: creation from its description, its window procedure,
+// and the events of the window itself.
+#include <algorithm>
+#include <memory>
+
+#include "runtime/form_internal.h"
+#include "runtime/gbk_text.h"
+
+namespace rt {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TremblixForm";
+
+// Every form whose window may still exist; a form lives until WM_NCDESTROY.
+std::vector<std::unique_ptr<Form>> forms;
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+int KeyFlags(WPARAM wParam) {
+  return ((wParam & MK_CONTROL) ? 1 : 0) | ((wParam & MK_SHIFT) ? 2 : 0) |
+         (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+const Binding* Find(const Form& form, int control, Event event) {
+  for (const Binding& binding : form.bindings)
+    if (binding.control == control && binding.event == event) return &binding;
+  return nullptr;
+}
+
+void ForgetForm(Form& form) {
+  std::erase_if(forms, [&](const std::unique_ptr<Form>& f) { return f.get() == &form; });
+  OnFormGone();
+}
+
+void GiveIcon(const Form& form) {
+  const int id = form.desc->icon;
+  auto load = [&](int cx, int cy) {
+    return reinterpret_cast<LPARAM>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                               GetSystemMetrics(cx), GetSystemMetrics(cy),
+                                               LR_SHARED));
+  };
+  SendMessageW(form.hwnd, WM_SETICON, ICON_BIG, load(SM_CXICON, SM_CYICON));
+  SendMessageW(form.hwnd, WM_SETICON, ICON_SMALL, load(SM_CXSMICON, SM_CYSMICON));
+}
+
+LRESULT OnNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+  form->hwnd = hwnd;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  return DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(Form& form, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = form.hwnd;
+  LRESULT result = DefWindowProcW(hwnd, WM_NCDESTROY, wParam, lParam);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  ReleasePictures(form);
+  form.hwnd = nullptr;
+  ForgetForm(form);
+  return result;
+}
+
+LRESULT OnCommand(Form& form, WPARAM wParam, LPARAM lParam) {
+  const int control = LOWORD(wParam) - kFirstControlId;
+  if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && control >= 0 &&
+      control < static_cast<int>(form.controls.size()) &&
+      form.controls[control].desc->kind == Kind::Button)
+    Raise(form, control, Event::Click);
+  return 0;
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return OnNcCreate(hwnd, wParam, lParam);
+  Form* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
+
+  switch (message) {
+    case WM_COMMAND:
+      return OnCommand(*form, wParam, lParam);
+    case WM_TIMER:
+      OnTimer(*form, wParam);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+      return ColourControl(*form, reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam),
+                           message);
+    case WM_LBUTTONDOWN:
+      RaiseMouse(*form, kWindow, Event::LeftDown, wParam, lParam);
+      break;
+    case WM_LBUTTONUP:
+      RaiseMouse(*form, kWindow, Event::LeftUp, wParam, lParam);
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(*form);
+      break;
+    case WM_SETFOCUS:
+      RestoreFocus(*form);
+      return 0;
+    case WM_CLOSE:
+      Raise(*form, kWindow, Event::CloseQuery);
+      break;
+    case WM_QUERYENDSESSION:
+      Raise(*form, kWindow, Event::CloseQuery);
+      return TRUE;
+    case WM_DESTROY: {
+      LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+      Raise(*form, kWindow, Event::Destroy);
+      return result;
+    }
+    case WM_NCDESTROY:
+      return OnNcDestroy(*form, wParam, lParam);
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FormProc;
+  wc.hInstance = Instance();
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+  RegisterPictureBoxClass(Instance());
+  RegisterTransparentLabelClass(Instance());
+}
+
+POINT Placement(const FormDesc& desc) {
+  if (!desc.centred) return {desc.left, desc.top};
+  return {(GetSystemMetrics(SM_CXSCREEN) - desc.width) / 2,
+          (GetSystemMetrics(SM_CYSCREEN) - desc.height) / 2};
+}
+
+}  // namespace
+
+Form* FormOf(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  for (const auto& form : forms)
+    if (form->hwnd == hwnd) return form.get();
+  return nullptr;
+}
+
+bool AnyFormWindow() {
+  return std::any_of(forms.begin(), forms.end(), [](const auto& f) { return f->hwnd != nullptr; });
+}
+
+int ControlIndexOf(HWND child) {
+  Form* form = FormOf(GetParent(child));
+  if (!form) return -1;
+  const int index = GetDlgCtrlID(child) - kFirstControlId;
+  if (index < 0 || index >= static_cast<int>(form->controls.size())) return -1;
+  return index;
+}
+
+void Raise(Form& form, int control, Event event) {
+  if (const Binding* binding = Find(form, control, event); binding && binding->plain)
+    binding->plain(form);
+}
+
+void RaiseMouse(Form& form, int control, Event event, WPARAM wParam, LPARAM lParam) {
+  if (const Binding* binding = Find(form, control, event); binding && binding->mouse)
+    binding->mouse(form, LOWORD(lParam), HIWORD(lParam), KeyFlags(wParam));
+}
+
+Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND owner) {
+  RegisterClasses();
+  auto owned = std::make_unique<Form>();
+  Form* form = owned.get();
+  form->desc = &desc;
+  form->bindings.assign(bindings.begin(), bindings.end());
+  form->controls.resize(desc.controls.size());
+  for (size_t i = 0; i < desc.controls.size(); ++i) form->controls[i].desc = &desc.controls[i];
+  forms.push_back(std::move(owned));
+
+  const POINT place = Placement(desc);
+  const DWORD style = desc.style & ~WS_VISIBLE;
+  if (!CreateWindowExW(0, kFormClass, WideFromGbk(desc.caption).c_str(), style, place.x, place.y,
+                       desc.width, desc.height, owner, nullptr, Instance(), form)) {
+    // A window that got as far as WM_NCCREATE has already removed its form.
+    std::erase_if(forms, [&](const std::unique_ptr<Form>& f) { return f.get() == form; });
+    return nullptr;
+  }
+
+  form->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageW(form->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form->font), FALSE);
+  GiveIcon(*form);
+  CreateControls(*form);
+  StartTimers(*form);
+  Raise(*form, kWindow, Event::Create);
+  ShowWindow(form->hwnd, SW_SHOW);
+  return form;
+}
+
+HWND WindowOf(const Form& form) { return form.hwnd; }
+
+}  // namespace rt

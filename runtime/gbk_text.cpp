@@ -1,0 +1,28 @@
+#include "runtime/gbk_text.h"
+
+#include <windows.h>
+
+namespace rt {
+namespace {
+constexpr UINT kGbk = 936;
+}
+
+std::wstring WideFromGbk(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(kGbk, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(kGbk, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string GbkFromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(kGbk, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string gbk(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(kGbk, 0, text.data(), size, gbk.data(), length, nullptr, nullptr);
+  return gbk;
+}
+
+}  // namespace rt

@@ -1,0 +1,27 @@
+#include "runtime/form_internal.h"
+
+namespace rt {
+namespace {
+bool loopEntered = false;
+}
+
+void ProcessMessage(const MSG& msg) {
+  if (HandleFormKey(msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void RunMessageLoop() {
+  if (!AnyFormWindow()) return;
+  loopEntered = true;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) ProcessMessage(msg);
+  loopEntered = false;
+}
+
+// Once the loop runs, the end of the last window ends it.
+void OnFormGone() {
+  if (loopEntered && !AnyFormWindow()) PostQuitMessage(0);
+}
+
+}  // namespace rt

@@ -1,0 +1,117 @@
+// The picture box: a JPEG picture drawn stretched or at natural size on the button
+// face colour, its own mouse pointer, and the left-button events.
+#include "runtime/form_internal.h"
+
+namespace rt {
+
+const wchar_t kPictureBoxClass[] = L"TremblixPictureBox";
+
+namespace {
+
+constexpr int kHalftoneMinimumBitsPerPixel = 17;
+
+Control* PictureBoxOf(HWND hwnd) {
+  Form* form = FormOf(GetParent(hwnd));
+  const int index = ControlIndexOf(hwnd);
+  if (!form || index < 0) return nullptr;
+  return &form->controls[index];
+}
+
+void DrawPicture(HDC dc, const RECT& area, const Control& control) {
+  const Picture& picture = control.picture;
+  HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
+  if (!picture.bitmap) {
+    FillRect(dc, &area, background);
+    return;
+  }
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, picture.bitmap);
+  if (control.desc->flags & kStretch) {
+    const bool deep = GetDeviceCaps(dc, BITSPIXEL) >= kHalftoneMinimumBitsPerPixel;
+    SetStretchBltMode(dc, deep ? HALFTONE : COLORONCOLOR);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, area.right, area.bottom, source, 0, 0, picture.width, picture.height,
+               SRCCOPY);
+  } else {
+    BitBlt(dc, 0, 0, picture.width, picture.height, source, 0, 0, SRCCOPY);
+    ExcludeClipRect(dc, 0, 0, picture.width, picture.height);
+    FillRect(dc, &area, background);
+  }
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  if (const Control* control = PictureBoxOf(hwnd)) {
+    RECT area;  // inside the border
+    GetClientRect(hwnd, &area);
+    DrawPicture(dc, area, *control);
+  }
+  EndPaint(hwnd, &paint);
+}
+
+bool SetPointer(HWND hwnd, LPARAM lParam) {
+  const Control* control = PictureBoxOf(hwnd);
+  if (LOWORD(lParam) != HTCLIENT || !control || !control->cursor) return false;
+  SetCursor(control->cursor);
+  return true;
+}
+
+// Raised before the box's own handling, which then goes on as usual.
+void RaiseButton(HWND hwnd, Event event, WPARAM wParam, LPARAM lParam) {
+  Form* form = FormOf(GetParent(hwnd));
+  const int index = ControlIndexOf(hwnd);
+  if (form && index >= 0) RaiseMouse(*form, index, event, wParam, lParam);
+}
+
+LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_SETCURSOR:
+      if (SetPointer(hwnd, lParam)) return TRUE;
+      break;
+    case WM_LBUTTONDOWN:
+      RaiseButton(hwnd, Event::LeftDown, wParam, lParam);
+      break;
+    case WM_LBUTTONUP:
+      RaiseButton(hwnd, Event::LeftUp, wParam, lParam);
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterPictureBoxClass(HINSTANCE instance) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PictureBoxProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = kPictureBoxClass;
+  RegisterClassExW(&wc);
+}
+
+void SetPicture(Form& form, int control, Bytes jpeg) {
+  if (control < 0 || control >= static_cast<int>(form.controls.size())) return;
+  Control& box = form.controls[control];
+  if (box.picture.bitmap) DeleteObject(box.picture.bitmap);
+  box.picture = DecodeJpeg(jpeg);
+  if (box.hwnd) InvalidateRect(box.hwnd, nullptr, FALSE);
+}
+
+void ReleasePictures(Form& form) {
+  for (Control& control : form.controls) {
+    if (control.picture.bitmap) DeleteObject(control.picture.bitmap);
+    control.picture = {};
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,172 @@
+#include "runtime/system_functions.h"
+
+#include <string>
+
+#include "runtime/process.h"
+
+namespace sys {
+namespace {
+
+// Every entry names no library, so the search runs through these in order.
+constexpr const char* kLibraries[] = {"Kernel32.dll", "Gdi32.dll",  "User32.dll",
+                                      "Advapi32.dll", "Mpr.dll",    "Shell32.dll"};
+
+struct Entry {
+  const char* name;
+  const char* library;
+  FARPROC address;
+  HMODULE module;
+};
+
+enum Index {
+  kSetCapture,
+  kReleaseCapture,
+  kCreateDCA,
+  kGetWindowRect,
+  kIsRectEmpty,
+  kPatBlt,
+  kDeleteDC,
+  kGetCursorPos,
+  kWindowFromPoint,
+  kGetWindowTextLengthA,
+  kGetWindowTextA,
+  kFindWindowA,
+  kFindWindowExA,
+  kPostMessageA,
+  kOpenFileMappingA,
+  kMapViewOfFile,
+  kRtlMoveMemory,
+  kCloseHandle,
+};
+
+// In the order of Index; nothing is resolved until its first call.
+Entry table[] = {
+    {"SetCapture", "", nullptr, nullptr},
+    {"ReleaseCapture", "", nullptr, nullptr},
+    {"CreateDCA", "", nullptr, nullptr},
+    {"GetWindowRect", "", nullptr, nullptr},
+    {"IsRectEmpty", "", nullptr, nullptr},
+    {"PatBlt", "", nullptr, nullptr},
+    {"DeleteDC", "", nullptr, nullptr},
+    {"GetCursorPos", "", nullptr, nullptr},
+    {"WindowFromPoint", "", nullptr, nullptr},
+    {"GetWindowTextLengthA", "", nullptr, nullptr},
+    {"GetWindowTextA", "", nullptr, nullptr},
+    {"FindWindowA", "", nullptr, nullptr},
+    {"FindWindowExA", "", nullptr, nullptr},
+    {"PostMessageA", "", nullptr, nullptr},
+    {"OpenFileMappingA", "", nullptr, nullptr},
+    {"MapViewOfFile", "", nullptr, nullptr},
+    {"RtlMoveMemory", "", nullptr, nullptr},
+    {"CloseHandle", "", nullptr, nullptr},
+};
+
+int loadCount = 0;
+
+template <typename Fn>
+Fn Function(Index index) {
+  Entry& entry = table[index];
+  if (!entry.address) {
+    const Resolved found = Resolve(entry.name);
+    entry.address = found.address;
+    entry.module = found.library;
+  }
+  // Through void(*)(): the one function-pointer cast the compiler accepts silently.
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(entry.address));
+}
+
+using MoveMemoryFn = void(WINAPI*)(void*, const void*, SIZE_T);
+
+}  // namespace
+
+Resolved Resolve(const char* name) {
+  for (const char* library : kLibraries) {
+    ++loadCount;
+    HMODULE module = ::LoadLibraryA(library);
+    if (!module) continue;
+    if (FARPROC address = ::GetProcAddress(module, name)) return {address, module};
+    ::FreeLibrary(module);
+  }
+  rt::FatalError(0, std::string("无法找到指定DLL库文件中的输出命令“") + name + "”");
+}
+
+void ReleaseLibraries() {
+  for (Entry& entry : table) {
+    if (entry.module) ::FreeLibrary(entry.module);
+    entry.address = nullptr;
+    entry.module = nullptr;
+  }
+}
+
+int LibraryLoadCount() { return loadCount; }
+
+HWND SetCapture(HWND hWnd) { return Function<decltype(&::SetCapture)>(kSetCapture)(hWnd); }
+
+BOOL ReleaseCapture() { return Function<decltype(&::ReleaseCapture)>(kReleaseCapture)(); }
+
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* init) {
+  return Function<decltype(&::CreateDCA)>(kCreateDCA)(driver, device, output, init);
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
+  return Function<decltype(&::GetWindowRect)>(kGetWindowRect)(hWnd, rect);
+}
+
+BOOL IsRectEmpty(const RECT* rect) {
+  return Function<decltype(&::IsRectEmpty)>(kIsRectEmpty)(rect);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  return Function<decltype(&::PatBlt)>(kPatBlt)(hdc, x, y, w, h, rop);
+}
+
+BOOL DeleteDC(HDC hdc) { return Function<decltype(&::DeleteDC)>(kDeleteDC)(hdc); }
+
+BOOL GetCursorPos(LPPOINT point) {
+  return Function<decltype(&::GetCursorPos)>(kGetCursorPos)(point);
+}
+
+HWND WindowFromPoint(POINT point) {
+  return Function<decltype(&::WindowFromPoint)>(kWindowFromPoint)(point);
+}
+
+int GetWindowTextLengthA(HWND hWnd) {
+  return Function<decltype(&::GetWindowTextLengthA)>(kGetWindowTextLengthA)(hWnd);
+}
+
+int GetWindowTextA(HWND hWnd, LPSTR text, int maxCount) {
+  return Function<decltype(&::GetWindowTextA)>(kGetWindowTextA)(hWnd, text, maxCount);
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  return Function<decltype(&::FindWindowA)>(kFindWindowA)(className, windowName);
+}
+
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+  return Function<decltype(&::FindWindowExA)>(kFindWindowExA)(parent, childAfter, className,
+                                                               windowName);
+}
+
+BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Function<decltype(&::PostMessageA)>(kPostMessageA)(hWnd, msg, wParam, lParam);
+}
+
+HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name) {
+  return Function<decltype(&::OpenFileMappingA)>(kOpenFileMappingA)(access, inherit, name);
+}
+
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                     SIZE_T bytes) {
+  return Function<decltype(&::MapViewOfFile)>(kMapViewOfFile)(mapping, access, offsetHigh,
+                                                               offsetLow, bytes);
+}
+
+void RtlMoveMemory(void* destination, const void* source, SIZE_T length) {
+  Function<MoveMemoryFn>(kRtlMoveMemory)(destination, source, length);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  return Function<decltype(&::CloseHandle)>(kCloseHandle)(handle);
+}
+
+}  // namespace sys
