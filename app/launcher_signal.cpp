@@ -1,0 +1,42 @@
+// A launcher that starts us from a ".tmp" copy waits for the first three bytes
+// of its shared memory to turn to zero.
+#include "app/launcher_signal.h"
+
+#include <string>
+
+#include "app/shell.h"
+#include "common/text.h"
+#include "runtime/system_functions.h"
+
+namespace app {
+namespace {
+
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr std::size_t kSuffixBytes = sizeof kTemporarySuffix - 1;
+
+// The launcher names its shared memory with the full-width form of these letters.
+constexpr char kSharedMemoryWord[] = "Rurur-ID";
+constexpr DWORD kReadWrite = FILE_MAP_READ | FILE_MAP_WRITE;
+constexpr unsigned char kStartedSignal[3] = {0, 0, 0};
+
+}  // namespace
+
+bool RunsFromTemporaryFile(std::string_view programFileName) {
+  return common::LowerCase(common::RightPart(programFileName, kSuffixBytes)) == kTemporarySuffix;
+}
+
+void SignalLauncher(const std::string& programFileName) {
+  if (!RunsFromTemporaryFile(programFileName)) return;
+
+  // No launcher waiting, or a view that cannot be mapped: start-up simply goes on.
+  const HANDLE mapping =
+      sys::OpenFileMappingA(kReadWrite, FALSE, common::FullWidth(kSharedMemoryWord).c_str());
+  if (!mapping) return;
+  if (void* view = sys::MapViewOfFile(mapping, kReadWrite, 0, 0, 0)) {
+    (sys::RtlMoveMemory)(view, kStartedSignal, sizeof kStartedSignal);
+  }
+  // The view stays mapped for the life of the process; only the handle goes.
+  sys::CloseHandle(mapping);
+}
+
+}  // namespace app
