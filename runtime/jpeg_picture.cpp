@@ -75,8 +75,7 @@ bool Decode(Decoder& d, Bytes jpeg) {
     JSAMPROW row = static_cast<JSAMPLE*>(bits) + stride * d.info.output_scanline;
     if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
   }
-  // No jpeg_finish_decompress: every row is in, and a file that only lacks its end
-  // marker still shows.
+  jpeg_finish_decompress(&d.info);
   return true;
 }
 
