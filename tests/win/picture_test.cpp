@@ -285,8 +285,9 @@ TEST(Decoder, GreyPictureKeepsItsLevelsAndOrientation) {
 }
 
 TEST(Decoder, FailedDecodesReleaseTheirBitmaps) {
-  // Cut in its last rows, a picture fails after its bitmap exists. Leaked, that many would
-  // fill the process's GDI handle table (65,536 under Wine) and no picture could be made.
+  // Cut in its last rows, a picture fails after its bitmap exists. Leaked, that many fill
+  // the process's GDI handle table (Windows allows 10,000 by default; Wine fails between
+  // 20,000 and 70,000) and the good picture after them cannot be made.
   constexpr int kAttempts = 70000;
   auto bytes = GreyJpeg(16, 16);
   bytes.resize(bytes.size() - 12);
