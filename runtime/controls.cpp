@@ -75,6 +75,7 @@ void CreateControl(Form& form, int index) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                  GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
+  if (desc.kind == Kind::EditBox) SendMessageW(control.hwnd, EM_SETLIMITTEXT, 0, 0);  // no limit
   if (desc.kind == Kind::PictureBox && desc.picture) SetPicture(form, index, desc.picture());
 }
 

@@ -1,0 +1,203 @@
+// Events and keys of the main window: what reaches the bound handlers, the form's own
+// keys looked at before the focused control, and the focus kept across deactivation.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/win/runtime/support.h"
+
+namespace {
+
+using namespace runtime_test;
+using form::Control;
+
+constexpr DWORD kQuietMs = 300;  // long enough for a wrongly handled key to show
+
+class EventsTest : public ::testing::Test, public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(form, nullptr);
+    SetForegroundWindow(hwnd);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == hwnd && GetFocus(); }));
+  }
+  HWND Focused() const { return GetFocus(); }
+};
+
+TEST_F(EventsTest, FirstFocusIsTheButtonAndTabAlternatesWithTheIntervalBox) {
+  EXPECT_EQ(Focused(), Child(form::按钮1));
+  PressKey(VK_TAB);
+  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::编辑框2); }));
+  PressKey(VK_TAB);
+  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::按钮1); }));
+  PressKey(VK_TAB, {VK_SHIFT});
+  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::编辑框2); }));
+  PressKey(VK_TAB, {VK_SHIFT});
+  EXPECT_TRUE(PumpUntil([&] { return Focused() == Child(form::按钮1); }));
+  EXPECT_EQ(rt::Content(*form, form::编辑框2), "1") << "Tab typed nothing";
+}
+
+TEST_F(EventsTest, EscapeClosesTheWindowWhicheverControlHasTheFocus) {
+  for (Control focus : {form::按钮1, form::编辑框2}) {
+    SCOPED_TRACE(focus);
+    if (!Alive()) {
+      Recorded() = Record{};
+      form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
+      ASSERT_NE(form, nullptr);
+      hwnd = rt::WindowOf(*form);
+      SetForegroundWindow(hwnd);
+      ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == hwnd && GetFocus(); }));
+    }
+    SetFocus(Child(focus));
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !Alive(); }));
+    PumpFor(50);
+    EXPECT_EQ(Recorded().closeQueries, 1);
+    EXPECT_EQ(Recorded().destroys, 1);
+    EXPECT_TRUE(Recorded().windowExistedAtDestroy);
+  }
+}
+
+TEST_F(EventsTest, EscapeWithAModifierDoesNotClose) {
+  for (WORD modifier : {VK_SHIFT, VK_CONTROL}) {
+    SCOPED_TRACE(modifier);
+    PressKey(VK_ESCAPE, {modifier});
+    PumpFor(kQuietMs);
+    EXPECT_TRUE(Alive());
+    EXPECT_EQ(Recorded().closeQueries, 0);
+  }
+}
+
+TEST_F(EventsTest, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
+  ASSERT_EQ(Focused(), Child(form::按钮1));
+  PressKey(VK_RETURN);
+  PressKey(VK_F1);
+  PumpFor(kQuietMs);
+  EXPECT_TRUE(Recorded().clicks.empty());
+  EXPECT_TRUE(Alive());
+  PressKey(VK_SPACE);
+  ASSERT_TRUE(PumpUntil([&] { return !Recorded().clicks.empty(); }));
+  PumpFor(kQuietMs);
+  EXPECT_EQ(Recorded().clicks.size(), 1u);
+}
+
+TEST_F(EventsTest, FocusComesBackToTheControlThatHadItWhenDeactivated) {
+  SetFocus(Child(form::编辑框2));
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
+  SetForegroundWindow(hwnd);
+  EXPECT_TRUE(PumpUntil([&] {
+    return GetForegroundWindow() == hwnd && Focused() == Child(form::编辑框2);
+  }));
+  DestroyWindow(other);
+}
+
+TEST_F(EventsTest, ButtonClickRaisesClickOnce) {
+  SendMessageW(Child(form::按钮1), BM_CLICK, 0, 0);
+  PumpFor(50);
+  EXPECT_EQ(Recorded().clicks.size(), 1u);
+}
+
+TEST_F(EventsTest, LeftButtonEventsCarryUnsignedHalvesOfLParamAndKeyFlags) {
+  struct Case {
+    int control;  // rt::kWindow for the main window itself
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    MouseCall expected;
+  };
+  const Case cases[] = {
+      {form::图片框1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4),
+       {form::图片框1, rt::Event::LeftDown, 3, 4, 0}},
+      {form::图片框1, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(0xFFFF, 0x8000),
+       {form::图片框1, rt::Event::LeftUp, 65535, 32768, 1}},
+      {form::图片框1, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(-2, 7),
+       {form::图片框1, rt::Event::LeftDown, 65534, 7, 3}},
+      {form::图片框2, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(95, 23),
+       {form::图片框2, rt::Event::LeftDown, 95, 23, 2}},
+      {rt::kWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 70),
+       {rt::kWindow, rt::Event::LeftDown, 250, 70, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Recorded().mouse.clear();
+    HWND target = c.control == rt::kWindow ? hwnd : Child(static_cast<Control>(c.control));
+    PostMessageW(target, c.message, c.wParam, c.lParam);
+    ASSERT_TRUE(PumpUntil([&] { return !Recorded().mouse.empty(); }));
+    PumpFor(20);
+    ASSERT_EQ(Recorded().mouse.size(), 1u);
+    const MouseCall& got = Recorded().mouse[0];
+    EXPECT_EQ(got.control, c.expected.control);
+    EXPECT_EQ(got.event, c.expected.event);
+    EXPECT_EQ(got.x, c.expected.x);
+    EXPECT_EQ(got.y, c.expected.y);
+    EXPECT_EQ(got.keys, c.expected.keys);
+  }
+}
+
+TEST_F(EventsTest, AltHeldIsKeyFlagFour) {
+  INPUT alt = {};
+  alt.type = INPUT_KEYBOARD;
+  alt.ki.wVk = VK_MENU;
+  SendInput(1, &alt, sizeof alt);
+  PumpUntil([] { return GetKeyState(VK_MENU) < 0; }, 1000);
+  PostMessageW(Child(form::图片框1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  PumpUntil([] { return !Recorded().mouse.empty(); });
+  alt.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &alt, sizeof alt);
+  PumpUntil([] { return GetKeyState(VK_MENU) >= 0; }, 1000);
+  ASSERT_EQ(Recorded().mouse.size(), 1u);
+  EXPECT_EQ(Recorded().mouse[0].keys, 4);
+}
+
+TEST_F(EventsTest, RightButtonAndMovesRaiseNoLeftButtonEvent) {
+  HWND box = Child(form::图片框2);
+  for (UINT message : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK})
+    PostMessageW(box, message, 0, MAKELPARAM(5, 5));
+  PumpFor(100);
+  EXPECT_TRUE(Recorded().mouse.empty());
+}
+
+TEST_F(EventsTest, ClosingRaisesCloseQueryAndDestroyOnce) {
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !Alive(); }));
+  PumpFor(50);
+  EXPECT_EQ(Recorded().closeQueries, 1);
+  EXPECT_EQ(Recorded().destroys, 1);
+}
+
+TEST_F(EventsTest, EndOfSessionAsksThroughCloseQueryAndProceeds) {
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(Recorded().closeQueries, 1);
+  EXPECT_TRUE(Alive());
+}
+
+TEST(MessageLoop, ReturnsAtOnceWithNoWindow) {
+  const DWORD start = GetTickCount();
+  rt::RunMessageLoop();
+  EXPECT_LT(GetTickCount() - start, 1000u);
+}
+
+TEST(MessageLoop, EndsWithQuitCodeZeroWhenTheLastWindowIsDestroyed) {
+  rt::Form* form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
+  ASSERT_NE(form, nullptr);
+  HWND hwnd = rt::WindowOf(*form);
+  // The close comes through the loop itself; the watchdog only keeps a failure short.
+  static bool watchdogFired;
+  watchdogFired = false;
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+    watchdogFired = true;
+    PostQuitMessage(7);
+  });
+  rt::RunMessageLoop();
+  KillTimer(nullptr, watchdog);
+  EXPECT_FALSE(watchdogFired);
+  EXPECT_FALSE(IsWindow(hwnd));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "one quit, taken by the loop";
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The main window as the real runtime builds it from the real description: its
+// settings, every control's place, style, text and visibility, the pictures on
+// screen, the pointers and the text properties.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "form/main_window.h"
+#include "form/resource.h"
+#include "runtime/jpeg_picture.h"
+#include "tests/win/runtime/support.h"
+
+namespace {
+
+using namespace runtime_test;
+using form::Control;
+
+constexpr int kWidth = 292;
+constexpr int kHeight = 106;
+
+class MainWindowTest : public ::testing::Test, public MainWindowFixture {};
+
+RECT PlaceInClient(HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+// A one-line edit box is at least one line of the font plus twice the edge height.
+int EditHeight(int stored) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return std::max(stored, static_cast<int>(metrics.tmHeight) + 2 * GetSystemMetrics(SM_CYEDGE));
+}
+
+TEST_F(MainWindowTest, WindowIsCentredFixedSizeWithCaptionAndMinimiseBoxOnly) {
+  ASSERT_NE(hwnd, nullptr);
+  RECT rect;
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.right - rect.left, kWidth);
+  EXPECT_EQ(rect.bottom - rect.top, kHeight);
+  EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2);
+  EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2);
+
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  for (LONG bit : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_CLIPCHILDREN, WS_VISIBLE})
+    EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  for (LONG bit : {LONG{WS_THICKFRAME}, LONG{WS_MAXIMIZEBOX}, LONG{WS_MINIMIZE}, LONG{WS_MAXIMIZE}, LONG{WS_CHILD}, static_cast<LONG>(WS_POPUP)})
+    EXPECT_EQ(style & bit, 0) << std::hex << bit;
+  // The system adds the window edge to every captioned window; nothing else.
+  EXPECT_EQ(GetWindowLongW(hwnd, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
+
+  EXPECT_EQ(WindowText(hwnd), L"Corvane-Tremblix");
+  EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+  EXPECT_EQ(Recorded().creates, 1);
+}
+
+struct Expected {
+  Control control;
+  const wchar_t* className;  // null: a timer, with no window
+  RECT place;                // client coordinates of the main window
+  LONG style;                // bits that must be set (besides WS_CHILD | WS_CLIPSIBLINGS)
+  LONG notStyle;             // bits that must be clear
+  LONG exStyle;              // the whole extended style
+  const wchar_t* text;
+  bool visible;
+};
+
+constexpr LONG kEditForbidden = ES_READONLY | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE |
+                                ES_NUMBER | ES_MULTILINE | ES_NOHIDESEL | ES_RIGHT;
+
+// clang-format off
+const Expected kControls[] = {
+  {form::时钟3,     nullptr,                     {240, 48, 264,  72}, 0, 0, 0, nullptr, false},
+  {form::透明标签1, L"TremblixTransparentLabel", {144, 32, 280,  48}, 0, WS_BORDER | WS_TABSTOP,
+   WS_EX_TRANSPARENT, nullptr /* checked below */, true},
+  {form::图片框2,   L"TremblixPictureBox",       {192,  8, 288,  32}, 0, WS_BORDER | WS_TABSTOP, 0, L"", true},
+  {form::标签2,     L"Static",                   { 40, 24, 144,  40}, SS_CENTERIMAGE | SS_NOPREFIX,
+   WS_BORDER | WS_TABSTOP | SS_NOTIFY | SS_ENDELLIPSIS | SS_PATHELLIPSIS | SS_SUNKEN, 0,
+   L"看电脑性能调 ms", true},
+  {form::编辑框2,   L"Edit",                     { 40,  8, 136,  8 + EditHeight(16)},
+   WS_TABSTOP | ES_AUTOHSCROLL, kEditForbidden | ES_CENTER, WS_EX_CLIENTEDGE, L"1", true},
+  {form::标签1,     L"Static",                   {  8, 56, 280,  72}, SS_CENTERIMAGE | SS_NOPREFIX,
+   WS_BORDER | WS_TABSTOP | SS_NOTIFY | SS_ENDELLIPSIS | SS_PATHELLIPSIS | SS_SUNKEN, 0, L"", true},
+  {form::时钟2,     nullptr,                     {320, 40, 360,  72}, 0, 0, 0, nullptr, false},
+  {form::按钮1,     L"Button",                   {144,  8, 184,  32}, WS_TABSTOP | BS_MULTILINE,
+   BS_DEFPUSHBUTTON | BS_BITMAP | BS_ICON, 0, L"开始", true},
+  {form::时钟1,     nullptr,                     {101, 76, 125, 100}, 0, 0, 0, nullptr, false},
+  {form::编辑框1,   L"Edit",                     {158, 85, 262, 85 + EditHeight(33)},
+   WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER, kEditForbidden, WS_EX_CLIENTEDGE, L"", false},
+  {form::图片框1,   L"TremblixPictureBox",       {  5,  5,  37,  37}, WS_BORDER, WS_TABSTOP, 0, L"", true},
+};
+// clang-format on
+
+TEST_F(MainWindowTest, ControlsHaveTheirPlacesStylesTextsAndVisibility) {
+  ASSERT_NE(form, nullptr);
+  HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (const Expected& e : kControls) {
+    SCOPED_TRACE(e.control);
+    HWND child = Child(e.control);
+    if (!e.className) {
+      EXPECT_EQ(child, nullptr) << "a timer has no window";
+      continue;
+    }
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), hwnd);
+    EXPECT_EQ(_wcsicmp(ClassOf(child).c_str(), e.className), 0) << ClassOf(child);
+    const RECT place = PlaceInClient(child);
+    EXPECT_EQ(place.left, e.place.left);
+    EXPECT_EQ(place.top, e.place.top);
+    EXPECT_EQ(place.right, e.place.right);
+    EXPECT_EQ(place.bottom, e.place.bottom);
+
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const LONG must = e.style | WS_CHILD | WS_CLIPSIBLINGS;
+    EXPECT_EQ(style & must, must) << std::hex << style;
+    EXPECT_EQ(style & e.notStyle, 0) << std::hex << style;
+    EXPECT_EQ(style & WS_DISABLED, 0);
+    EXPECT_EQ(GetWindowLongW(child, GWL_EXSTYLE), e.exStyle);
+    EXPECT_EQ(IsWindowVisible(child) != FALSE, e.visible);
+    if (e.text) {
+      EXPECT_EQ(WindowText(child), e.text);
+    }
+    if (!ClassOf(child).starts_with(L"Tremblix")) {  // the runtime's own classes draw with it
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), guiFont);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, LabelsAreOneLeftAlignedLineAndTheButtonAnOrdinaryPushButton) {
+  for (Control label : {form::标签1, form::标签2})
+    EXPECT_EQ(GetWindowLongW(Child(label), GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+  EXPECT_EQ(GetWindowLongW(Child(form::按钮1), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+TEST_F(MainWindowTest, ContactTextIsFiveSpacesBrandQqAndANineDigitNumber) {
+  const std::wstring text = WindowText(Child(form::透明标签1));
+  const std::wstring lead = L"     Corvaneqq";
+  ASSERT_EQ(text.size(), lead.size() + 9) << text.c_str();
+  EXPECT_EQ(text.substr(0, lead.size()), lead);
+  EXPECT_TRUE(std::all_of(text.begin() + lead.size(), text.end(), iswdigit)) << text.c_str();
+  EXPECT_EQ(rt::TextColor(*form, form::透明标签1), 0u);
+}
+
+TEST_F(MainWindowTest, HiddenHandleBoxCanBeWrittenAndReadBack) {
+  EXPECT_FALSE(IsWindowVisible(Child(form::编辑框1)));
+  EXPECT_EQ(rt::Content(*form, form::编辑框1), "");
+  rt::SetContent(*form, form::编辑框1, "-2147483648");
+  EXPECT_EQ(rt::Content(*form, form::编辑框1), "-2147483648");
+  EXPECT_FALSE(IsWindowVisible(Child(form::编辑框1)));
+}
+
+TEST_F(MainWindowTest, TextsRoundTripAsGbk) {
+  struct Case {
+    Control control;
+    std::string text;
+  };
+  const Case cases[] = {
+      {form::按钮1, "停止"},
+      {form::标签1, "记事本 - A&B \xA3\xB2"},  // a full-width digit 2 as raw GBK bytes
+      {form::编辑框2, "２５０"},
+      {form::编辑框2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    rt::SetCaption(*form, c.control, c.text);
+    EXPECT_EQ(rt::Caption(*form, c.control), c.text);
+    EXPECT_EQ(WindowText(Child(c.control)), Wide(c.text)) << "shown as the GBK text means";
+  }
+  EXPECT_EQ(WindowText(Child(form::按钮1)), L"停止");
+}
+
+TEST_F(MainWindowTest, EditBoxesHaveNoLengthLimit) {
+  for (Control box : {form::编辑框1, form::编辑框2})
+    EXPECT_GT(SendMessageW(Child(box), EM_GETLIMITTEXT, 0, 0), 0x7FFF0000);
+  const std::string longText(40000, '7');
+  rt::SetContent(*form, form::编辑框2, longText);
+  EXPECT_EQ(rt::Content(*form, form::编辑框2), longText);
+}
+
+TEST_F(MainWindowTest, PointerOverEachControlIsItsOwn) {
+  struct Case {
+    Control control;
+    HCURSOR expected;
+  };
+  const Case cases[] = {
+      {form::图片框1, LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_ARROW_POINTER))},
+      {form::图片框2, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND))},
+      {form::按钮1, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))},
+  };
+  ASSERT_NE(cases[0].expected, nullptr) << "the arrow pointer resource is in the module";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    SetCursor(nullptr);
+    HWND child = Child(c.control);
+    SendMessageW(child, WM_SETCURSOR, reinterpret_cast<WPARAM>(child),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), c.expected);
+  }
+}
+
+struct Dib {
+  std::vector<COLORREF> pixels;
+  int width = 0, height = 0;
+};
+
+Dib Decoded(rt::Bytes jpeg) {
+  rt::Picture picture = rt::DecodeJpeg(jpeg);
+  Dib dib{{}, picture.width, picture.height};
+  DIBSECTION section = {};
+  if (!picture.bitmap || !GetObjectW(picture.bitmap, sizeof section, &section)) return dib;
+  const auto* quads = static_cast<const RGBQUAD*>(section.dsBm.bmBits);
+  for (int i = 0; i < picture.width * picture.height; ++i)
+    dib.pixels.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
+  DeleteObject(picture.bitmap);
+  return dib;
+}
+
+int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+TEST_F(MainWindowTest, BannerIsDrawnUnscaledAtTopLeftWithBackgroundStrips) {
+  const Dib banner = Decoded(form::BannerPicture());
+  ASSERT_EQ(banner.width, 90);
+  ASSERT_EQ(banner.height, 22);
+  HWND box = Child(form::图片框2);
+  // The box runs past the main window's client area; only the part inside it shows.
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const int visible = std::min(96, static_cast<int>(client.right) - 192);
+  ASSERT_GT(visible, 90);
+  const std::vector<COLORREF> shown = ScreenPixels(ClientToScreenRect(box, {0, 0, visible, 24}));
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  int mismatches = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < visible; ++x) {
+      const COLORREF expected = (x < 90 && y < 22) ? banner.pixels[y * 90 + x] : face;
+      if (shown[y * visible + x] != expected) {
+        if (++mismatches <= 10)
+          ADD_FAILURE() << x << "," << y << std::hex << " shown " << shown[y * visible + x]
+                        << " expected " << expected;
+      }
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(MainWindowTest, ArrowPictureIsScaledIntoTheAreaInsideTheBorder) {
+  HWND box = Child(form::图片框1);
+  RECT client;
+  GetClientRect(box, &client);
+  ASSERT_EQ(client.right, 30);
+  ASSERT_EQ(client.bottom, 30);
+  const std::vector<COLORREF> shown = ScreenPixels(ClientToScreenRect(box, {-1, -1, 31, 31}));
+  auto at = [&](int x, int y) { return shown[(y + 1) * 32 + (x + 1)]; };
+  // The white ground reaches all four corners of the area, the black arrow's hub sits
+  // at its centre; at natural size the centre would be white ground.
+  for (POINT corner : {POINT{0, 0}, POINT{29, 0}, POINT{0, 29}, POINT{29, 29}})
+    EXPECT_GT(Brightness(at(corner.x, corner.y)), 3 * 200) << corner.x << "," << corner.y;
+  EXPECT_LT(Brightness(at(15, 15)), 3 * 100);
+  EXPECT_NE(at(-1, -1), at(0, 0)) << "the one-pixel border";
+}
+
+TEST_F(MainWindowTest, SettingAPictureRedrawsTheBoxWithIt) {
+  HWND box = Child(form::图片框1);
+  const RECT area = ClientToScreenRect(box, {0, 0, 30, 30});
+  const std::vector<COLORREF> arrow = ScreenPixels(area);
+  rt::SetPicture(*form, form::图片框1, form::BareCrosshairPicture());
+  auto darkest = [&] {
+    const std::vector<COLORREF> pixels = ScreenPixels(area);
+    return Brightness(*std::min_element(pixels.begin(), pixels.end(), [](COLORREF a, COLORREF b) {
+      return Brightness(a) < Brightness(b);
+    }));
+  };
+  ASSERT_LT(darkest(), 3 * 50) << "the black arrow is shown";
+  // Only the white ground and the cyan lines are left.
+  ASSERT_TRUE(PumpUntil([&] { return darkest() > 3 * 100; }));
+  rt::SetPicture(*form, form::图片框1, form::ArrowPicture());
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixels(area) == arrow; }));
+}
+
+bool Reddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 60 && GetRValue(c) > GetBValue(c) + 60; }
+
+TEST_F(MainWindowTest, NewTextColourRepaintsTheWindowUnderTheLabel) {
+  const RECT inClient = {144, 32, 280, 48};
+  const RECT label = ClientToScreenRect(hwnd, inClient);
+  const COLORREF kStain = RGB(0, 0, 0);
+  auto stained = [&] {
+    const std::vector<COLORREF> pixels = ScreenPixels(label);
+    return std::count(pixels.begin(), pixels.end(), kStain);
+  };
+  // Black over the whole label, drawn into the main window itself, children included.
+  HDC dc = GetDCEx(hwnd, nullptr, DCX_CACHE);
+  PatBlt(dc, inClient.left, inClient.top, 136, 16, BLACKNESS);
+  ReleaseDC(hwnd, dc);
+  ASSERT_TRUE(PumpUntil([&] { return stained() == 136 * 16; }));
+  rt::SetTextColor(*form, form::透明标签1, RGB(255, 0, 0));
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<COLORREF> pixels = ScreenPixels(label);
+    return std::count_if(pixels.begin(), pixels.end(), Reddish) > 20 && stained() == 0;
+  })) << "stained pixels left: " << stained();
+}
+
+TEST_F(MainWindowTest, ControlHandlesAreThe32BitValuesOfTheWindows) {
+  for (Control c : {form::图片框1, form::编辑框1, form::按钮1}) {
+    const int32_t value = rt::WindowHandle(*form, c);
+    EXPECT_NE(value, 0);
+    EXPECT_TRUE(IsWindow(rt::ToHwnd(value)));
+    EXPECT_EQ(GetDlgCtrlID(rt::ToHwnd(value)), GetDlgCtrlID(Child(c)));
+  }
+}
+
+}  // namespace

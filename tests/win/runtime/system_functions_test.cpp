@@ -1,0 +1,96 @@
+// The system-function table: each entry found by name in the right library, once;
+// the fatal error's text; the floating-point state.
+#include <float.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "common/number.h"
+#include "runtime/process.h"
+#include "runtime/system_functions.h"
+
+namespace {
+
+struct Source {
+  const char* function;
+  const char* library;
+};
+
+// Kernel32 is tried first, then Gdi32, then User32.
+const Source kSources[] = {
+    {"OpenFileMappingA", "kernel32.dll"}, {"MapViewOfFile", "kernel32.dll"},
+    {"RtlMoveMemory", "kernel32.dll"},    {"CloseHandle", "kernel32.dll"},
+    {"CreateDCA", "gdi32.dll"},           {"DeleteDC", "gdi32.dll"},
+    {"PatBlt", "gdi32.dll"},              {"SetCapture", "user32.dll"},
+    {"ReleaseCapture", "user32.dll"},     {"GetWindowRect", "user32.dll"},
+    {"IsRectEmpty", "user32.dll"},        {"GetCursorPos", "user32.dll"},
+    {"WindowFromPoint", "user32.dll"},    {"GetWindowTextLengthA", "user32.dll"},
+    {"GetWindowTextA", "user32.dll"},     {"FindWindowA", "user32.dll"},
+    {"FindWindowExA", "user32.dll"},      {"PostMessageA", "user32.dll"},
+};
+
+TEST(SystemFunctions, EachIsFoundInTheFirstLibraryThatExportsIt) {
+  for (const Source& s : kSources) {
+    SCOPED_TRACE(s.function);
+    const sys::Resolved found = sys::Resolve(s.function);
+    EXPECT_EQ(found.library, GetModuleHandleA(s.library));
+    EXPECT_EQ(found.address, GetProcAddress(found.library, s.function));
+    FreeLibrary(found.library);
+  }
+}
+
+TEST(SystemFunctions, SecondCallLoadsNoLibrary) {
+  sys::ReleaseLibraries();
+  const int before = sys::LibraryLoadCount();
+  RECT empty = {};
+  EXPECT_TRUE(sys::IsRectEmpty(&empty));
+  EXPECT_EQ(sys::LibraryLoadCount() - before, 3) << "Kernel32, Gdi32, then User32";
+  const RECT full = {0, 0, 4, 4};
+  EXPECT_FALSE(sys::IsRectEmpty(&full));
+  EXPECT_EQ(sys::LibraryLoadCount() - before, 3);
+  EXPECT_TRUE(sys::CloseHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr)));
+  EXPECT_EQ(sys::LibraryLoadCount() - before, 4) << "found in the first library tried";
+  sys::ReleaseLibraries();
+  sys::IsRectEmpty(&empty);
+  EXPECT_EQ(sys::LibraryLoadCount() - before, 7) << "released entries resolve anew";
+}
+
+TEST(SystemFunctions, RtlMoveMemoryIsTheRealExport) {
+  char buffer[] = "abcdef";
+  sys::RtlMoveMemory(buffer + 1, buffer, 4);  // overlapping, as a move allows
+  EXPECT_STREQ(buffer, "aabcdf");
+}
+
+TEST(FatalError, TextHasTheCodeAndMessageLinesOnlyWhenGiven) {
+  struct Case {
+    int32_t code;
+    const char* message;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "", "运行时出错!\r\n\r\n"},
+      {6, "调用DLL命令后发现堆栈错误",
+       "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n"},
+      {-7, "", "运行时出错!\r\n\r\n错误代码：-7\r\n\r\n"},
+      {0, "载入窗口模板数据段出错!", "运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rt::FatalErrorText(c.code, c.message), c.text);
+}
+
+TEST(FloatingPoint, ResetMasksEveryExceptionAndRoundsToNearest) {
+  _controlfp(_RC_CHOP, _MCW_RC);
+  _controlfp(0, _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW);
+  rt::ResetFloatingPoint();
+  const unsigned int control = _controlfp(0, 0);
+  EXPECT_EQ(control & _MCW_EM, static_cast<unsigned int>(_MCW_EM));
+  EXPECT_EQ(control & _MCW_RC, static_cast<unsigned int>(_RC_NEAR));
+  volatile double zero = 0.0;
+  EXPECT_TRUE(std::isinf(1.0 / zero)) << "no trap";
+  EXPECT_EQ(common::Truncate(1e300 * 1e300), 0);
+  EXPECT_EQ(std::nearbyint(2.5), 2.0);
+}
+
+}  // namespace

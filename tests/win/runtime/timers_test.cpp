@@ -1,0 +1,106 @@
+// Timer intervals: the stored value is the timer's whole state, negative values are
+// stored as 0, rewriting the stored value leaves the rhythm alone, and only a
+// positive interval ticks.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/win/runtime/support.h"
+
+namespace {
+
+using namespace runtime_test;
+using form::Control;
+
+class TimersTest : public ::testing::Test, public MainWindowFixture {
+ protected:
+  const std::vector<DWORD>& Ticks(Control timer) { return Recorded().ticks[timer]; }
+};
+
+TEST_F(TimersTest, ColourTimerFirstTicksAbout500MsAfterCreation) {
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(rt::Interval(*form, form::时钟3), 500);
+  ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟3).empty(); }, 3000));
+  const DWORD after = Ticks(form::时钟3)[0] - loadedAt;
+  EXPECT_GE(after, 480u);
+  EXPECT_LE(after, 800u);
+}
+
+TEST_F(TimersTest, StoppedTimersNeverTickUntilGivenAPositiveInterval) {
+  EXPECT_EQ(rt::Interval(*form, form::时钟1), 0);
+  EXPECT_EQ(rt::Interval(*form, form::时钟2), 0);
+  PumpFor(700);
+  EXPECT_TRUE(Ticks(form::时钟1).empty());
+  EXPECT_TRUE(Ticks(form::时钟2).empty());
+  EXPECT_FALSE(Ticks(form::时钟3).empty()) << "the pump ran long enough to see ticks";
+}
+
+TEST_F(TimersTest, IntervalsReadBackAsStored) {
+  struct Case {
+    int32_t written;
+    int32_t read;
+  };
+  const Case cases[] = {{150, 150}, {-5, 0}, {705032704, 705032704}, {INT32_MIN, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    rt::SetInterval(*form, form::时钟1, c.written);
+    EXPECT_EQ(rt::Interval(*form, form::时钟1), c.read);
+  }
+}
+
+TEST_F(TimersTest, NegativeIntervalStopsARunningTimer) {
+  rt::SetInterval(*form, form::时钟2, 50);
+  ASSERT_TRUE(PumpUntil([&] { return Ticks(form::时钟2).size() >= 2; }));
+  rt::SetInterval(*form, form::时钟2, -5);
+  EXPECT_EQ(rt::Interval(*form, form::时钟2), 0);
+  const size_t seen = Ticks(form::时钟2).size();
+  PumpFor(400);
+  EXPECT_EQ(Ticks(form::时钟2).size(), seen);
+}
+
+TEST_F(TimersTest, RewritingTheRunningValueKeepsTheRhythm) {
+  constexpr DWORD kPeriod = 400;
+  const DWORD start = GetTickCount();
+  rt::SetInterval(*form, form::时钟1, kPeriod);
+  PumpUntil([&] { return GetTickCount() - start >= kPeriod / 2; });
+  rt::SetInterval(*form, form::时钟1, kPeriod);  // a restart would put the tick at 600 ms
+  ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟1).empty(); }));
+  const DWORD first = Ticks(form::时钟1)[0] - start;
+  EXPECT_GE(first, kPeriod - 10);
+  EXPECT_LT(first, kPeriod + kPeriod / 4);
+}
+
+TEST_F(TimersTest, ANewValueRestartsThePeriodFromTheWrite) {
+  const DWORD start = GetTickCount();
+  rt::SetInterval(*form, form::时钟1, 400);
+  PumpUntil([&] { return GetTickCount() - start >= 200; });
+  const DWORD rewritten = GetTickCount();
+  rt::SetInterval(*form, form::时钟1, 300);
+  ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟1).empty(); }));
+  const DWORD first = Ticks(form::时钟1)[0] - rewritten;
+  EXPECT_GE(first, 290u);
+  EXPECT_LT(first, 700u) << "without a restart it would come at 200 ms";
+}
+
+TEST_F(TimersTest, PositiveIntervalTicksAtItsPeriod) {
+  constexpr DWORD kPeriod = 100;
+  constexpr DWORD kSpan = 1500;
+  rt::SetInterval(*form, form::时钟2, kPeriod);
+  PumpFor(kSpan);
+  rt::SetInterval(*form, form::时钟2, 0);
+  const double expected = static_cast<double>(kSpan) / kPeriod;
+  const double got = static_cast<double>(Ticks(form::时钟2).size());
+  EXPECT_GE(got, expected * 0.85 - 1);
+  EXPECT_LE(got, expected * 1.15 + 1);
+}
+
+TEST_F(TimersTest, TimersEndWithTheWindow) {
+  rt::SetInterval(*form, form::时钟2, 20);
+  ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟2).empty(); }));
+  DestroyWindow(hwnd);
+  const size_t seen = Ticks(form::时钟2).size();
+  PumpFor(200);
+  EXPECT_EQ(Ticks(form::时钟2).size(), seen);
+}
+
+}  // namespace

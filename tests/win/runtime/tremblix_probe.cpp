@@ -1,0 +1,53 @@
+// A test build of the program: the real runtime and start routine, plus failures the
+// end-to-end tests choose on the command line. Never part of tremblix.exe.
+#include <windows.h>
+
+#include <cstring>
+
+#include "app/start.h"
+#include "runtime/process.h"
+#include "runtime/system_functions.h"
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TremblixForm";
+
+// Refuses the creation of the main window, as when the system is out of resources.
+LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    wchar_t name[64] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+    if (wcscmp(name, kFormClass) == 0) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int WithoutMainWindow() {
+  SetWindowsHookExW(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
+  return app::StartRoutine();
+}
+
+int FatalEmpty() { rt::FatalError(0, ""); }
+int FatalStack() { rt::FatalError(6, "调用DLL命令后发现堆栈错误"); }
+int MissingFunction() {
+  sys::Resolve("TremblixNoSuchFunction");
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+  struct Mode {
+    const char* name;
+    int (*start)();
+  };
+  const Mode modes[] = {
+      {"no-window", WithoutMainWindow},
+      {"fatal-empty", FatalEmpty},
+      {"fatal-stack", FatalStack},
+      {"missing-function", MissingFunction},
+  };
+  for (const Mode& mode : modes)
+    if (std::strcmp(commandLine, mode.name) == 0) return rt::RunProgram(mode.start);
+  return rt::RunProgram(app::StartRoutine);
+}
