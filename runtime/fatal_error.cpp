@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <cstdlib>
+#include <new>
+#include <string>
+
 #include "common/number.h"
 #include "runtime/gbk_text.h"
 #include "runtime/process.h"
@@ -14,10 +18,26 @@ std::string FatalErrorText(int32_t code, const std::string& message) {
 }
 
 void FatalError(int32_t code, const std::string& message) {
-  MessageBoxW(nullptr, WideFromGbk(FatalErrorText(code, message)).c_str(),
-              WideFromGbk("错误").c_str(), MB_ICONERROR | MB_OK);
-  ReleaseProcessResources();
+  // Building the box may itself run out of memory: then end without it.
+  static bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    MessageBoxW(nullptr, WideFromGbk(FatalErrorText(code, message)).c_str(),
+                WideFromGbk("错误").c_str(), MB_ICONERROR | MB_OK);
+    ReleaseProcessResources();
+  }
   ExitProcess(static_cast<UINT>(-1));
 }
 
 }  // namespace rt
+
+// Memory that cannot be had is a fatal runtime error, not an exception nobody catches.
+namespace {
+void* AllocateOrFail(std::size_t bytes) {
+  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+  rt::FatalError(0, "分配 " + std::to_string(bytes) + " 字节内存失败!");
+}
+}  // namespace
+
+void* operator new(std::size_t bytes) { return AllocateOrFail(bytes); }
+void* operator new[](std::size_t bytes) { return AllocateOrFail(bytes); }

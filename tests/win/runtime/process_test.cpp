@@ -166,6 +166,10 @@ struct FatalCase {
   const char* text;  // GBK, as the runtime builds it
 };
 
+void PrintTo(const FatalCase& c, std::ostream* out) {
+  for (const wchar_t* p = c.mode; *p; ++p) *out << static_cast<char>(*p);
+}
+
 class FatalErrorBox : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalErrorBox, ShowsTheTextThenEndsWithExitCodeMinusOne) {
@@ -190,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{L"fatal-stack",
                   "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n"},
         FatalCase{L"missing-function",
-                  "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“TremblixNoSuchFunction”\r\n"}),
+                  "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“TremblixNoSuchFunction”\r\n"},
+        FatalCase{L"out-of-memory", "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n"}),
     [](const auto& info) {
       std::string name;
       for (const wchar_t* p = info.param.mode; *p; ++p) name += *p == L'-' ? '_' : static_cast<char>(*p);

@@ -29,6 +29,12 @@ int WithoutMainWindow() {
 
 int FatalEmpty() { rt::FatalError(0, ""); }
 int FatalStack() { rt::FatalError(6, "调用DLL命令后发现堆栈错误"); }
+int OutOfMemory() {
+  volatile std::size_t bytes = std::size_t{1} << 50;  // more than the address space holds
+  static char* volatile kept;  // keeps the compiler from leaving the allocation out
+  kept = new char[bytes];
+  return kept != nullptr;
+}
 int MissingFunction() {
   sys::Resolve("TremblixNoSuchFunction");
   return 0;
@@ -46,6 +52,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
       {"fatal-empty", FatalEmpty},
       {"fatal-stack", FatalStack},
       {"missing-function", MissingFunction},
+      {"out-of-memory", OutOfMemory},
   };
   for (const Mode& mode : modes)
     if (std::strcmp(commandLine, mode.name) == 0) return rt::RunProgram(mode.start);
