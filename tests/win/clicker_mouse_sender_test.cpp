@@ -1,0 +1,141 @@
+// The background click: what lands in which queue, for a given handle and point.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "clicker/mouse_sender.h"
+#include "tests/win/clicker_test_support.h"
+
+namespace {
+
+using testing_support::PumpUntil;
+using testing_support::Received;
+using testing_support::RecorderWindow;
+using testing_support::ThreadMouseMessages;
+
+constexpr double kDeliveryDeadlineMs = 5000;
+constexpr double kQuietMs = 150;
+
+using Row = std::tuple<UINT, WPARAM, UINT>;  // message, wParam, lParam as 32 bits
+
+std::vector<Row> Rows(const std::vector<Received>& received) {
+  std::vector<Row> rows;
+  for (const Received& m : received) rows.emplace_back(m.message, m.wParam, static_cast<UINT>(m.lParam));
+  return rows;
+}
+
+std::vector<Row> ClickRows(UINT lParam) {
+  return {{WM_MOUSEMOVE, 2, lParam}, {WM_LBUTTONDOWN, 1, lParam}, {WM_LBUTTONUP, 0, lParam}};
+}
+
+struct PositionCase {
+  const char* name;
+  int32_t x, y;
+  UINT lParam;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
+
+class MouseSenderPosition : public ::testing::TestWithParam<PositionCase> {};
+
+// x + y * 65536 as arithmetic: a negative x borrows from y instead of being masked.
+TEST_P(MouseSenderPosition, EveryMessageCarriesThePointInLParam) {
+  const PositionCase& c = GetParam();
+  RecorderWindow target;
+  ASSERT_NE(target.Window(), nullptr);
+  clicker::PostBackgroundClick(target.Window(), c.x, c.y);
+  ASSERT_TRUE(PumpUntil([&] { return target.Messages().size() >= 3; }, kDeliveryDeadlineMs));
+  testing_support::PumpFor(kQuietMs);
+  EXPECT_EQ(Rows(target.Messages()), ClickRows(c.lParam));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, MouseSenderPosition,
+                         ::testing::Values(PositionCase{"ClickPoint", 105, 398, 0x018E0069},
+                                           PositionCase{"Origin", 0, 0, 0},
+                                           PositionCase{"NegativeX", -1, 1, 0x0000FFFF},
+                                           PositionCase{"NegativeY", 0, -1, 0xFFFF0000}),
+                         [](const ::testing::TestParamInfo<PositionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// With no handle, the click goes to the desktop's icon view, found in three look-ups
+// whose misses are not checked. Wine has no shell desktop windows, so each case
+// builds the windows it needs.
+enum class Receiver { ChildListView, TopLevelListView, ThreadQueue };
+
+struct DesktopCase {
+  const char* name;
+  bool progman;           // "Progman" titled "Program Manager"
+  bool defView;           // "SHELLDLL_DefView" under it
+  bool childListView;     // "SysListView32" under that
+  bool topLevelListView;  // a "SysListView32" with no parent
+  Receiver receiver;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+class MouseSenderDesktop : public ::testing::TestWithParam<DesktopCase> {
+ protected:
+  void SetUp() override { ThreadMouseMessages().clear(); }
+
+  void Build(const DesktopCase& c) {
+    if (c.progman) progman_ = std::make_unique<RecorderWindow>("Progman", "Program Manager");
+    if (c.defView) {
+      defView_ = std::make_unique<RecorderWindow>("SHELLDLL_DefView", "", progman_->Window());
+    }
+    if (c.childListView) {
+      childListView_ = std::make_unique<RecorderWindow>("SysListView32", "", defView_->Window());
+    }
+    if (c.topLevelListView) topLevelListView_ = std::make_unique<RecorderWindow>("SysListView32");
+  }
+
+  const std::vector<Received>& Delivered(Receiver receiver) const {
+    static const std::vector<Received> none;
+    switch (receiver) {
+      case Receiver::ChildListView: return childListView_ ? childListView_->Messages() : none;
+      case Receiver::TopLevelListView: return topLevelListView_ ? topLevelListView_->Messages() : none;
+      case Receiver::ThreadQueue: return ThreadMouseMessages();
+    }
+    return none;
+  }
+
+  std::unique_ptr<RecorderWindow> progman_, defView_, childListView_, topLevelListView_;
+};
+
+TEST_P(MouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) {
+  const DesktopCase& c = GetParam();
+  Build(c);
+  clicker::PostBackgroundClick(nullptr, 105, 398);
+  ASSERT_TRUE(PumpUntil([&] { return Delivered(c.receiver).size() >= 3; }, kDeliveryDeadlineMs));
+  testing_support::PumpFor(kQuietMs);
+
+  EXPECT_EQ(Rows(Delivered(c.receiver)), ClickRows(testing_support::kClickLParam));
+  for (Receiver other : {Receiver::ChildListView, Receiver::TopLevelListView, Receiver::ThreadQueue}) {
+    if (other != c.receiver) {
+      EXPECT_TRUE(Delivered(other).empty()) << "receiver " << static_cast<int>(other);
+    }
+  }
+  if (progman_) {
+    EXPECT_TRUE(progman_->Messages().empty());
+  }
+  if (defView_) {
+    EXPECT_TRUE(defView_->Messages().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, MouseSenderDesktop,
+    ::testing::Values(
+        DesktopCase{"IconViewUnderProgman", true, true, true, false, Receiver::ChildListView},
+        // A stray top-level list view must not win over the one under Progman.
+        DesktopCase{"IconViewBesideStrayListView", true, true, true, true, Receiver::ChildListView},
+        // No Progman: the misses chain into a search of the top-level windows.
+        DesktopCase{"TopLevelListViewOnly", false, false, false, true, Receiver::TopLevelListView},
+        DesktopCase{"ProgmanWithoutDefView", true, false, false, true, Receiver::TopLevelListView},
+        // Nothing found: posted to handle 0, so they come back to this thread's queue.
+        DesktopCase{"NoShellWindows", false, false, false, false, Receiver::ThreadQueue}),
+    [](const ::testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The Start/Stop button and the click timer, on the real main window in this thread.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clicker/clicker.h"
+#include "form/main_window.h"
+#include "runtime/form.h"
+#include "tests/win/clicker_test_support.h"
+#include "tests/win/recording_target_process.h"
+
+namespace {
+
+using testing_support::HandleText;
+using testing_support::NowMs;
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
+using testing_support::RecorderWindow;
+
+constexpr double kStartDeadlineMs = 5000;
+constexpr double kSilenceMs = 400;  // several periods of any running interval tested here
+
+const std::array<rt::Binding, 2> kBindings = {{
+    {form::按钮1, rt::Event::Click, clicker::OnStartStop},
+    {form::时钟2, rt::Event::Tick, clicker::OnClickTick},
+}};
+
+// Mean period of the ticks within +-15 % plus one tick over the whole span.
+void ExpectPeriod(const std::vector<double>& times, double periodMs) {
+  ASSERT_GE(times.size(), 2u);
+  const double intervals = static_cast<double>(times.size() - 1);
+  const double span = times.back() - times.front();
+  EXPECT_GE(span, intervals * periodMs * 0.85 - periodMs) << "ticks too fast";
+  EXPECT_LE(span, intervals * periodMs * 1.15 + periodMs) << "ticks too slow";
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::ThreadMouseMessages().clear();
+    form_ = rt::LoadWindow(form::MainWindow(), kBindings);
+    ASSERT_NE(form_, nullptr);
+    ASSERT_NE(target_.Window(), nullptr);
+    Pick(target_.Window());
+  }
+
+  void TearDown() override {
+    if (form_ != nullptr) DestroyWindow(rt::WindowOf(*form_));
+    PumpFor(20);  // lets the runtime see the window go
+  }
+
+  // Presses 按钮1 the way a mouse click does: the button reports BN_CLICKED.
+  void Press() {
+    SendMessageA(rt::ToHwnd(rt::WindowHandle(*form_, form::按钮1)), BM_CLICK, 0, 0);
+  }
+
+  void Type(const std::string& text) { rt::SetContent(*form_, form::编辑框2, text); }
+  void Pick(HWND window) { rt::SetContent(*form_, form::编辑框1, HandleText(window)); }
+  int32_t Interval() const { return rt::Interval(*form_, form::时钟2); }
+  std::string Caption() const { return rt::Caption(*form_, form::按钮1); }
+
+  bool WaitForClicks(const RecorderWindow& window, int count, double timeoutMs = kStartDeadlineMs) {
+    return PumpUntil([&] { return window.Clicks() >= count; }, timeoutMs);
+  }
+
+  rt::Form* form_ = nullptr;
+  RecorderWindow target_;
+};
+
+TEST_F(MainWindowTest, StartsInTheStoppedState) {
+  EXPECT_EQ(Interval(), 0);
+  EXPECT_EQ(Caption(), "开始");
+  PumpFor(kSilenceMs);
+  EXPECT_EQ(target_.Clicks(), 0);
+}
+
+TEST_F(MainWindowTest, StartClicksEveryPeriodAndStopFallsSilent) {
+  Type("100");
+  Press();
+  EXPECT_EQ(Caption(), "停止");
+  EXPECT_EQ(Interval(), 100);
+  ASSERT_TRUE(WaitForClicks(target_, 11));
+  ExpectPeriod(target_.ClickTimes(), 100);
+
+  Press();
+  EXPECT_EQ(Caption(), "开始");
+  EXPECT_EQ(Interval(), 0);
+  const int clicks = target_.Clicks();
+  PumpFor(kSilenceMs);
+  EXPECT_EQ(target_.Clicks(), clicks);
+}
+
+// Every tick posts exactly move, press, release at (105, 398), to a window of
+// another process, and nothing else.
+TEST_F(MainWindowTest, EachTickPostsMoveDownUpToAnotherProcess) {
+  SetCursorPos(5, 795);  // far from the target: no real mouse message may reach it
+  testing_support::RecordingTarget other("clicker-sequence", RECT{900, 40, 1220, 520});
+  ASSERT_TRUE(other.Started());
+  Pick(other.Window());
+  Type("100");
+  Press();
+  ASSERT_TRUE(PumpUntil([&] { return other.Entries().size() >= 9; }, kStartDeadlineMs));
+  Press();
+  PumpFor(kSilenceMs);
+
+  const auto entries = other.Entries();
+  ASSERT_GE(entries.size(), 9u);
+  ASSERT_EQ(entries.size() % 3, 0u) << "a tick's three posts were split";
+  using Row = std::array<uint32_t, 3>;
+  std::vector<Row> received, expected;
+  for (const auto& e : entries) received.push_back({e.message, e.wParam, e.lParam});
+  for (std::size_t tick = 0; tick < entries.size() / 3; ++tick) {
+    expected.push_back({WM_MOUSEMOVE, 2, 0x018E0069});
+    expected.push_back({WM_LBUTTONDOWN, 1, 0x018E0069});
+    expected.push_back({WM_LBUTTONUP, 0, 0x018E0069});
+  }
+  EXPECT_EQ(received, expected);
+  EXPECT_TRUE(other.Close());
+  EXPECT_NE(other.Output().find("WM_LBUTTONDOWN"), std::string::npos) << other.Output();
+}
+
+struct IntervalCase {
+  const char* name;
+  const char* typed;  // GBK at run time, as a user's typing would be
+  int32_t interval;   // 时钟2's interval after the press
+};
+
+void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedInterval : public MainWindowTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+// A positive result is the period; the caption reads "停止" either way.
+TEST_P(TypedInterval, PressStoresTheConvertedValue) {
+  Type(GetParam().typed);
+  Press();
+  EXPECT_EQ(Caption(), "停止");
+  EXPECT_EQ(Interval(), GetParam().interval);
+  Press();
+  EXPECT_EQ(Caption(), "开始");
+  EXPECT_EQ(Interval(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, TypedInterval,
+    ::testing::Values(IntervalCase{"Fraction", "99.9", 99},
+                      IntervalCase{"BlanksAndUnit", "  250ms", 250},
+                      IntervalCase{"FullWidthDigits", "２５０", 250},
+                      IntervalCase{"Exponent", "1e3", 1000},
+                      IntervalCase{"ExponentLetterD", "1d3", 1000},
+                      IntervalCase{"One", "1", 1},
+                      IntervalCase{"WrapsPositive", "5000000000", 705032704}),
+    [](const ::testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
+
+class NotPositiveInterval : public MainWindowTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+// The timer stays stopped, yet the caption reads "停止"; the next press takes the
+// start path again, so it still reads "停止".
+TEST_P(NotPositiveInterval, PressLeavesTheTimerStopped) {
+  Type(GetParam().typed);
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press);
+    Press();
+    EXPECT_EQ(Caption(), "停止");
+    EXPECT_EQ(Interval(), 0);
+    PumpFor(kSilenceMs / 2);
+    EXPECT_EQ(target_.Clicks(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, NotPositiveInterval,
+    ::testing::Values(IntervalCase{"Empty", "", 0}, IntervalCase{"Word", "abc", 0},
+                      IntervalCase{"Zero", "0", 0}, IntervalCase{"Negative", "-5", 0},
+                      IntervalCase{"BelowOne", "0.5", 0},
+                      IntervalCase{"SignThenBlank", "- 5", 0},
+                      IntervalCase{"Hexadecimal", "0x10", 0},
+                      IntervalCase{"WrapsNegative", "3000000000", 0},
+                      IntervalCase{"Overflow", "1e400", 0}),
+    [](const ::testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, PeriodBelowTheMinimumTicksAtTheMinimum) {
+  constexpr double kPlatformMinimumMs = 10;
+  Type("1");
+  Press();
+  ASSERT_TRUE(WaitForClicks(target_, 31));
+  ExpectPeriod(target_.ClickTimes(), kPlatformMinimumMs);
+}
+
+TEST_F(MainWindowTest, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
+  Type("100");
+  Press();
+  ASSERT_TRUE(WaitForClicks(target_, 1));
+  Type("20");
+  EXPECT_EQ(Interval(), 100);
+  ASSERT_TRUE(WaitForClicks(target_, 7));
+  ExpectPeriod(target_.ClickTimes(), 100);
+
+  Press();  // stop
+  Press();  // start: the box is read now
+  EXPECT_EQ(Interval(), 20);
+}
+
+TEST_F(MainWindowTest, NewPickTakesOverAtTheNextTick) {
+  RecorderWindow second;
+  Type("50");
+  Press();
+  // Switch right after a tick's last post, so the next tick is the first to see the new pick.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const auto& m = target_.Messages();
+        return target_.Clicks() >= 2 && m.back().message == WM_LBUTTONUP;
+      },
+      kStartDeadlineMs));
+  Pick(second.Window());
+  const int clicksBefore = target_.Clicks();
+  ASSERT_TRUE(WaitForClicks(second, 3));
+  EXPECT_EQ(target_.Clicks(), clicksBefore);
+}
+
+// A closed target: the posts fail, nothing falls back to another queue, and the
+// timer runs on, so clicks resume once a live window is picked.
+TEST_F(MainWindowTest, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
+  RecorderWindow doomed;
+  const HWND stale = doomed.Window();
+  doomed.Destroy();
+  ASSERT_FALSE(IsWindow(stale));
+  Pick(stale);
+  Type("20");
+  Press();
+  PumpFor(kSilenceMs);
+  EXPECT_EQ(Caption(), "停止");
+  EXPECT_EQ(Interval(), 20);
+  EXPECT_TRUE(testing_support::ThreadMouseMessages().empty());
+  EXPECT_EQ(target_.Clicks(), 0);
+
+  Pick(target_.Window());
+  EXPECT_TRUE(WaitForClicks(target_, 3));
+  Press();
+  EXPECT_EQ(Caption(), "开始");
+}
+
+// Before any pick the handle box is empty: handle 0, the desktop's icon view.
+TEST_F(MainWindowTest, EmptyHandleBoxClicksTheDesktopIconView) {
+  RecorderWindow progman("Progman", "Program Manager");
+  RecorderWindow defView("SHELLDLL_DefView", "", progman.Window());
+  RecorderWindow iconView("SysListView32", "", defView.Window());
+  rt::SetContent(*form_, form::编辑框1, "");
+  Type("50");
+  Press();
+  EXPECT_TRUE(WaitForClicks(iconView, 2));
+  EXPECT_EQ(target_.Clicks(), 0);
+  EXPECT_TRUE(testing_support::ThreadMouseMessages().empty());
+}
+
+}  // namespace
