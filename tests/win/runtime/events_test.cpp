@@ -13,7 +13,7 @@ using form::Control;
 
 constexpr DWORD kQuietMs = 300;  // long enough for a wrongly handled key to show
 
-class EventsTest : public ::testing::Test, public MainWindowFixture {
+class RuntimeEvents : public ::testing::Test, public MainWindowFixture {
  protected:
   void SetUp() override {
     ASSERT_NE(form, nullptr);
@@ -23,7 +23,7 @@ class EventsTest : public ::testing::Test, public MainWindowFixture {
   HWND Focused() const { return GetFocus(); }
 };
 
-TEST_F(EventsTest, FirstFocusIsTheButtonAndTabAlternatesWithTheIntervalBox) {
+TEST_F(RuntimeEvents, FirstFocusIsTheButtonAndTabAlternatesWithTheIntervalBox) {
   EXPECT_EQ(Focused(), Child(form::按钮1));
   PressKey(VK_TAB);
   ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::编辑框2); }));
@@ -36,7 +36,7 @@ TEST_F(EventsTest, FirstFocusIsTheButtonAndTabAlternatesWithTheIntervalBox) {
   EXPECT_EQ(rt::Content(*form, form::编辑框2), "1") << "Tab typed nothing";
 }
 
-TEST_F(EventsTest, EscapeClosesTheWindowWhicheverControlHasTheFocus) {
+TEST_F(RuntimeEvents, EscapeClosesTheWindowWhicheverControlHasTheFocus) {
   for (Control focus : {form::按钮1, form::编辑框2}) {
     SCOPED_TRACE(focus);
     if (!Alive()) {
@@ -57,7 +57,7 @@ TEST_F(EventsTest, EscapeClosesTheWindowWhicheverControlHasTheFocus) {
   }
 }
 
-TEST_F(EventsTest, EscapeWithAModifierDoesNotClose) {
+TEST_F(RuntimeEvents, EscapeWithAModifierDoesNotClose) {
   for (WORD modifier : {VK_SHIFT, VK_CONTROL}) {
     SCOPED_TRACE(modifier);
     PressKey(VK_ESCAPE, {modifier});
@@ -67,7 +67,7 @@ TEST_F(EventsTest, EscapeWithAModifierDoesNotClose) {
   }
 }
 
-TEST_F(EventsTest, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
+TEST_F(RuntimeEvents, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
   ASSERT_EQ(Focused(), Child(form::按钮1));
   PressKey(VK_RETURN);
   PressKey(VK_F1);
@@ -80,7 +80,7 @@ TEST_F(EventsTest, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
   EXPECT_EQ(Recorded().clicks.size(), 1u);
 }
 
-TEST_F(EventsTest, FocusComesBackToTheControlThatHadItWhenDeactivated) {
+TEST_F(RuntimeEvents, FocusComesBackToTheControlThatHadItWhenDeactivated) {
   SetFocus(Child(form::编辑框2));
   HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                nullptr, nullptr, nullptr, nullptr);
@@ -94,13 +94,13 @@ TEST_F(EventsTest, FocusComesBackToTheControlThatHadItWhenDeactivated) {
   DestroyWindow(other);
 }
 
-TEST_F(EventsTest, ButtonClickRaisesClickOnce) {
+TEST_F(RuntimeEvents, ButtonClickRaisesClickOnce) {
   SendMessageW(Child(form::按钮1), BM_CLICK, 0, 0);
   PumpFor(50);
   EXPECT_EQ(Recorded().clicks.size(), 1u);
 }
 
-TEST_F(EventsTest, LeftButtonEventsCarryUnsignedHalvesOfLParamAndKeyFlags) {
+TEST_F(RuntimeEvents, LeftButtonEventsCarryUnsignedHalvesOfLParamAndKeyFlags) {
   struct Case {
     int control;  // rt::kWindow for the main window itself
     UINT message;
@@ -137,7 +137,7 @@ TEST_F(EventsTest, LeftButtonEventsCarryUnsignedHalvesOfLParamAndKeyFlags) {
   }
 }
 
-TEST_F(EventsTest, AltHeldIsKeyFlagFour) {
+TEST_F(RuntimeEvents, AltHeldIsKeyFlagFour) {
   INPUT alt = {};
   alt.type = INPUT_KEYBOARD;
   alt.ki.wVk = VK_MENU;
@@ -152,7 +152,7 @@ TEST_F(EventsTest, AltHeldIsKeyFlagFour) {
   EXPECT_EQ(Recorded().mouse[0].keys, 4);
 }
 
-TEST_F(EventsTest, RightButtonAndMovesRaiseNoLeftButtonEvent) {
+TEST_F(RuntimeEvents, RightButtonAndMovesRaiseNoLeftButtonEvent) {
   HWND box = Child(form::图片框2);
   for (UINT message : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK})
     PostMessageW(box, message, 0, MAKELPARAM(5, 5));
@@ -160,7 +160,7 @@ TEST_F(EventsTest, RightButtonAndMovesRaiseNoLeftButtonEvent) {
   EXPECT_TRUE(Recorded().mouse.empty());
 }
 
-TEST_F(EventsTest, ClosingRaisesCloseQueryAndDestroyOnce) {
+TEST_F(RuntimeEvents, ClosingRaisesCloseQueryAndDestroyOnce) {
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !Alive(); }));
   PumpFor(50);
@@ -168,19 +168,19 @@ TEST_F(EventsTest, ClosingRaisesCloseQueryAndDestroyOnce) {
   EXPECT_EQ(Recorded().destroys, 1);
 }
 
-TEST_F(EventsTest, EndOfSessionAsksThroughCloseQueryAndProceeds) {
+TEST_F(RuntimeEvents, EndOfSessionAsksThroughCloseQueryAndProceeds) {
   EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_EQ(Recorded().closeQueries, 1);
   EXPECT_TRUE(Alive());
 }
 
-TEST(MessageLoop, ReturnsAtOnceWithNoWindow) {
+TEST(RuntimeMessageLoop, ReturnsAtOnceWithNoWindow) {
   const DWORD start = GetTickCount();
   rt::RunMessageLoop();
   EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
-TEST(MessageLoop, EndsWithQuitCodeZeroWhenTheLastWindowIsDestroyed) {
+TEST(RuntimeMessageLoop, EndsWithQuitCodeZeroWhenTheLastWindowIsDestroyed) {
   rt::Form* form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
   ASSERT_NE(form, nullptr);
   HWND hwnd = rt::WindowOf(*form);

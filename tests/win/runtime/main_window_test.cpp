@@ -21,7 +21,7 @@ using form::Control;
 constexpr int kWidth = 292;
 constexpr int kHeight = 106;
 
-class MainWindowTest : public ::testing::Test, public MainWindowFixture {};
+class RuntimeMainWindow : public ::testing::Test, public MainWindowFixture {};
 
 RECT PlaceInClient(HWND child) {
   RECT rect;
@@ -47,7 +47,7 @@ int EditHeight(int stored) {
   return std::max(stored, static_cast<int>(metrics.tmHeight) + 2 * GetSystemMetrics(SM_CYEDGE));
 }
 
-TEST_F(MainWindowTest, WindowIsCentredFixedSizeWithCaptionAndMinimiseBoxOnly) {
+TEST_F(RuntimeMainWindow, WindowIsCentredFixedSizeWithCaptionAndMinimiseBoxOnly) {
   ASSERT_NE(hwnd, nullptr);
   RECT rect;
   GetWindowRect(hwnd, &rect);
@@ -110,7 +110,7 @@ const Expected kControls[] = {
 };
 // clang-format on
 
-TEST_F(MainWindowTest, ControlsHaveTheirPlacesStylesTextsAndVisibility) {
+TEST_F(RuntimeMainWindow, ControlsHaveTheirPlacesStylesTextsAndVisibility) {
   ASSERT_NE(form, nullptr);
   HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (const Expected& e : kControls) {
@@ -145,13 +145,13 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesStylesTextsAndVisibility) {
   }
 }
 
-TEST_F(MainWindowTest, LabelsAreOneLeftAlignedLineAndTheButtonAnOrdinaryPushButton) {
+TEST_F(RuntimeMainWindow, LabelsAreOneLeftAlignedLineAndTheButtonAnOrdinaryPushButton) {
   for (Control label : {form::标签1, form::标签2})
     EXPECT_EQ(GetWindowLongW(Child(label), GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
   EXPECT_EQ(GetWindowLongW(Child(form::按钮1), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
 }
 
-TEST_F(MainWindowTest, ContactTextIsFiveSpacesBrandQqAndANineDigitNumber) {
+TEST_F(RuntimeMainWindow, ContactTextIsFiveSpacesBrandQqAndANineDigitNumber) {
   const std::wstring text = WindowText(Child(form::透明标签1));
   const std::wstring lead = L"     Corvaneqq";
   ASSERT_EQ(text.size(), lead.size() + 9) << text.c_str();
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, ContactTextIsFiveSpacesBrandQqAndANineDigitNumber) {
   EXPECT_EQ(rt::TextColor(*form, form::透明标签1), 0u);
 }
 
-TEST_F(MainWindowTest, HiddenHandleBoxCanBeWrittenAndReadBack) {
+TEST_F(RuntimeMainWindow, HiddenHandleBoxCanBeWrittenAndReadBack) {
   EXPECT_FALSE(IsWindowVisible(Child(form::编辑框1)));
   EXPECT_EQ(rt::Content(*form, form::编辑框1), "");
   rt::SetContent(*form, form::编辑框1, "-2147483648");
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, HiddenHandleBoxCanBeWrittenAndReadBack) {
   EXPECT_FALSE(IsWindowVisible(Child(form::编辑框1)));
 }
 
-TEST_F(MainWindowTest, TextsRoundTripAsGbk) {
+TEST_F(RuntimeMainWindow, TextsRoundTripAsGbk) {
   struct Case {
     Control control;
     std::string text;
@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, TextsRoundTripAsGbk) {
   EXPECT_EQ(WindowText(Child(form::按钮1)), L"停止");
 }
 
-TEST_F(MainWindowTest, EditBoxesHaveNoLengthLimit) {
+TEST_F(RuntimeMainWindow, EditBoxesHaveNoLengthLimit) {
   for (Control box : {form::编辑框1, form::编辑框2})
     EXPECT_GT(SendMessageW(Child(box), EM_GETLIMITTEXT, 0, 0), 0x7FFF0000);
   const std::string longText(40000, '7');
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, EditBoxesHaveNoLengthLimit) {
   EXPECT_EQ(rt::Content(*form, form::编辑框2), longText);
 }
 
-TEST_F(MainWindowTest, PointerOverEachControlIsItsOwn) {
+TEST_F(RuntimeMainWindow, PointerOverEachControlIsItsOwn) {
   struct Case {
     Control control;
     HCURSOR expected;
@@ -236,7 +236,7 @@ Dib Decoded(rt::Bytes jpeg) {
 
 int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
 
-TEST_F(MainWindowTest, BannerIsDrawnUnscaledAtTopLeftWithBackgroundStrips) {
+TEST_F(RuntimeMainWindow, BannerIsDrawnUnscaledAtTopLeftWithBackgroundStrips) {
   const Dib banner = Decoded(form::BannerPicture());
   ASSERT_EQ(banner.width, 90);
   ASSERT_EQ(banner.height, 22);
@@ -261,7 +261,7 @@ TEST_F(MainWindowTest, BannerIsDrawnUnscaledAtTopLeftWithBackgroundStrips) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(MainWindowTest, ArrowPictureIsScaledIntoTheAreaInsideTheBorder) {
+TEST_F(RuntimeMainWindow, ArrowPictureIsScaledIntoTheAreaInsideTheBorder) {
   HWND box = Child(form::图片框1);
   RECT client;
   GetClientRect(box, &client);
@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, ArrowPictureIsScaledIntoTheAreaInsideTheBorder) {
   EXPECT_NE(at(-1, -1), at(0, 0)) << "the one-pixel border";
 }
 
-TEST_F(MainWindowTest, SettingAPictureRedrawsTheBoxWithIt) {
+TEST_F(RuntimeMainWindow, SettingAPictureRedrawsTheBoxWithIt) {
   HWND box = Child(form::图片框1);
   const RECT area = ClientToScreenRect(box, {0, 0, 30, 30});
   const std::vector<COLORREF> arrow = ScreenPixels(area);
@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, SettingAPictureRedrawsTheBoxWithIt) {
 
 bool Reddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 60 && GetRValue(c) > GetBValue(c) + 60; }
 
-TEST_F(MainWindowTest, NewTextColourRepaintsTheWindowUnderTheLabel) {
+TEST_F(RuntimeMainWindow, NewTextColourRepaintsTheWindowUnderTheLabel) {
   const RECT inClient = {144, 32, 280, 48};
   const RECT label = ClientToScreenRect(hwnd, inClient);
   const COLORREF kStain = RGB(0, 0, 0);
@@ -317,7 +317,7 @@ TEST_F(MainWindowTest, NewTextColourRepaintsTheWindowUnderTheLabel) {
   })) << "stained pixels left: " << stained();
 }
 
-TEST_F(MainWindowTest, ControlHandlesAreThe32BitValuesOfTheWindows) {
+TEST_F(RuntimeMainWindow, ControlHandlesAreThe32BitValuesOfTheWindows) {
   for (Control c : {form::图片框1, form::编辑框1, form::按钮1}) {
     const int32_t value = rt::WindowHandle(*form, c);
     EXPECT_NE(value, 0);

@@ -120,7 +120,7 @@ std::wstring CurrentDirectoryOf(HANDLE process) {
   return path;
 }
 
-TEST(ProgramProcess, StartedElsewhereRunsInItsOwnFolderAndClosesWithExitCodeZero) {
+TEST(RuntimeProcess, StartedElsewhereRunsInItsOwnFolderAndClosesWithExitCodeZero) {
   const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() / "tremblix-elsewhere";
   std::filesystem::create_directories(elsewhere);
   Process program(kProgram, L"", elsewhere.wstring());
@@ -134,7 +134,7 @@ TEST(ProgramProcess, StartedElsewhereRunsInItsOwnFolderAndClosesWithExitCodeZero
   std::filesystem::remove(elsewhere);
 }
 
-TEST(ProgramProcess, WindowThatCannotBeCreatedEndsSilentlyWithExitCodeZero) {
+TEST(RuntimeProcess, WindowThatCannotBeCreatedEndsSilentlyWithExitCodeZero) {
   Process probe(kProbe, L"no-window", FolderOf(kProbe));
   ASSERT_TRUE(probe.Started());
   std::optional<DWORD> code;
@@ -170,9 +170,9 @@ void PrintTo(const FatalCase& c, std::ostream* out) {
   for (const wchar_t* p = c.mode; *p; ++p) *out << static_cast<char>(*p);
 }
 
-class FatalErrorBox : public ::testing::TestWithParam<FatalCase> {};
+class RuntimeFatalErrorBox : public ::testing::TestWithParam<FatalCase> {};
 
-TEST_P(FatalErrorBox, ShowsTheTextThenEndsWithExitCodeMinusOne) {
+TEST_P(RuntimeFatalErrorBox, ShowsTheTextThenEndsWithExitCodeMinusOne) {
   const FatalCase& c = GetParam();
   Process probe(kProbe, c.mode, FolderOf(kProbe));
   ASSERT_TRUE(probe.Started());
@@ -188,7 +188,7 @@ TEST_P(FatalErrorBox, ShowsTheTextThenEndsWithExitCodeMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FatalErrorBox,
+    Runtime, RuntimeFatalErrorBox,
     ::testing::Values(
         FatalCase{L"fatal-empty", "运行时出错!\r\n\r\n"},
         FatalCase{L"fatal-stack",

@@ -32,7 +32,7 @@ const Source kSources[] = {
     {"FindWindowExA", "user32.dll"},      {"PostMessageA", "user32.dll"},
 };
 
-TEST(SystemFunctions, EachIsFoundInTheFirstLibraryThatExportsIt) {
+TEST(RuntimeSystemFunctions, EachIsFoundInTheFirstLibraryThatExportsIt) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.function);
     const sys::Resolved found = sys::Resolve(s.function);
@@ -42,7 +42,7 @@ TEST(SystemFunctions, EachIsFoundInTheFirstLibraryThatExportsIt) {
   }
 }
 
-TEST(SystemFunctions, SecondCallLoadsNoLibrary) {
+TEST(RuntimeSystemFunctions, SecondCallLoadsNoLibrary) {
   sys::ReleaseLibraries();
   const int before = sys::LibraryLoadCount();
   RECT empty = {};
@@ -58,13 +58,13 @@ TEST(SystemFunctions, SecondCallLoadsNoLibrary) {
   EXPECT_EQ(sys::LibraryLoadCount() - before, 7) << "released entries resolve anew";
 }
 
-TEST(SystemFunctions, RtlMoveMemoryIsTheRealExport) {
+TEST(RuntimeSystemFunctions, RtlMoveMemoryIsTheRealExport) {
   char buffer[] = "abcdef";
   sys::RtlMoveMemory(buffer + 1, buffer, 4);  // overlapping, as a move allows
   EXPECT_STREQ(buffer, "aabcdf");
 }
 
-TEST(FatalError, TextHasTheCodeAndMessageLinesOnlyWhenGiven) {
+TEST(RuntimeFatalError, TextHasTheCodeAndMessageLinesOnlyWhenGiven) {
   struct Case {
     int32_t code;
     const char* message;
@@ -80,7 +80,7 @@ TEST(FatalError, TextHasTheCodeAndMessageLinesOnlyWhenGiven) {
   for (const Case& c : cases) EXPECT_EQ(rt::FatalErrorText(c.code, c.message), c.text);
 }
 
-TEST(FloatingPoint, ResetMasksEveryExceptionAndRoundsToNearest) {
+TEST(RuntimeFloatingPoint, ResetMasksEveryExceptionAndRoundsToNearest) {
   _controlfp(_RC_CHOP, _MCW_RC);
   _controlfp(0, _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW);
   rt::ResetFloatingPoint();

@@ -12,12 +12,12 @@ namespace {
 using namespace runtime_test;
 using form::Control;
 
-class TimersTest : public ::testing::Test, public MainWindowFixture {
+class RuntimeTimers : public ::testing::Test, public MainWindowFixture {
  protected:
   const std::vector<DWORD>& Ticks(Control timer) { return Recorded().ticks[timer]; }
 };
 
-TEST_F(TimersTest, ColourTimerFirstTicksAbout500MsAfterCreation) {
+TEST_F(RuntimeTimers, ColourTimerFirstTicksAbout500MsAfterCreation) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(rt::Interval(*form, form::时钟3), 500);
   ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟3).empty(); }, 3000));
@@ -26,7 +26,7 @@ TEST_F(TimersTest, ColourTimerFirstTicksAbout500MsAfterCreation) {
   EXPECT_LE(after, 800u);
 }
 
-TEST_F(TimersTest, StoppedTimersNeverTickUntilGivenAPositiveInterval) {
+TEST_F(RuntimeTimers, StoppedTimersNeverTickUntilGivenAPositiveInterval) {
   EXPECT_EQ(rt::Interval(*form, form::时钟1), 0);
   EXPECT_EQ(rt::Interval(*form, form::时钟2), 0);
   PumpFor(700);
@@ -35,7 +35,7 @@ TEST_F(TimersTest, StoppedTimersNeverTickUntilGivenAPositiveInterval) {
   EXPECT_FALSE(Ticks(form::时钟3).empty()) << "the pump ran long enough to see ticks";
 }
 
-TEST_F(TimersTest, IntervalsReadBackAsStored) {
+TEST_F(RuntimeTimers, IntervalsReadBackAsStored) {
   struct Case {
     int32_t written;
     int32_t read;
@@ -48,7 +48,7 @@ TEST_F(TimersTest, IntervalsReadBackAsStored) {
   }
 }
 
-TEST_F(TimersTest, NegativeIntervalStopsARunningTimer) {
+TEST_F(RuntimeTimers, NegativeIntervalStopsARunningTimer) {
   rt::SetInterval(*form, form::时钟2, 50);
   ASSERT_TRUE(PumpUntil([&] { return Ticks(form::时钟2).size() >= 2; }));
   rt::SetInterval(*form, form::时钟2, -5);
@@ -58,7 +58,7 @@ TEST_F(TimersTest, NegativeIntervalStopsARunningTimer) {
   EXPECT_EQ(Ticks(form::时钟2).size(), seen);
 }
 
-TEST_F(TimersTest, RewritingTheRunningValueKeepsTheRhythm) {
+TEST_F(RuntimeTimers, RewritingTheRunningValueKeepsTheRhythm) {
   constexpr DWORD kPeriod = 400;
   const DWORD start = GetTickCount();
   rt::SetInterval(*form, form::时钟1, kPeriod);
@@ -70,7 +70,7 @@ TEST_F(TimersTest, RewritingTheRunningValueKeepsTheRhythm) {
   EXPECT_LT(first, kPeriod + kPeriod / 4);
 }
 
-TEST_F(TimersTest, ANewValueRestartsThePeriodFromTheWrite) {
+TEST_F(RuntimeTimers, ANewValueRestartsThePeriodFromTheWrite) {
   const DWORD start = GetTickCount();
   rt::SetInterval(*form, form::时钟1, 400);
   PumpUntil([&] { return GetTickCount() - start >= 200; });
@@ -82,7 +82,7 @@ TEST_F(TimersTest, ANewValueRestartsThePeriodFromTheWrite) {
   EXPECT_LT(first, 700u) << "without a restart it would come at 200 ms";
 }
 
-TEST_F(TimersTest, PositiveIntervalTicksAtItsPeriod) {
+TEST_F(RuntimeTimers, PositiveIntervalTicksAtItsPeriod) {
   constexpr DWORD kPeriod = 100;
   constexpr DWORD kSpan = 1500;
   rt::SetInterval(*form, form::时钟2, kPeriod);
@@ -94,7 +94,7 @@ TEST_F(TimersTest, PositiveIntervalTicksAtItsPeriod) {
   EXPECT_LE(got, expected * 1.15 + 1);
 }
 
-TEST_F(TimersTest, TimersEndWithTheWindow) {
+TEST_F(RuntimeTimers, TimersEndWithTheWindow) {
   rt::SetInterval(*form, form::时钟2, 20);
   ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟2).empty(); }));
   DestroyWindow(hwnd);
