@@ -38,10 +38,10 @@ struct PositionCase {
 
 void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
 
-class MouseSenderPosition : public ::testing::TestWithParam<PositionCase> {};
+class ClickerMouseSenderPosition : public ::testing::TestWithParam<PositionCase> {};
 
 // x + y * 65536 as arithmetic: a negative x borrows from y instead of being masked.
-TEST_P(MouseSenderPosition, EveryMessageCarriesThePointInLParam) {
+TEST_P(ClickerMouseSenderPosition, EveryMessageCarriesThePointInLParam) {
   const PositionCase& c = GetParam();
   RecorderWindow target;
   ASSERT_NE(target.Window(), nullptr);
@@ -51,7 +51,7 @@ TEST_P(MouseSenderPosition, EveryMessageCarriesThePointInLParam) {
   EXPECT_EQ(Rows(target.Messages()), ClickRows(c.lParam));
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, MouseSenderPosition,
+INSTANTIATE_TEST_SUITE_P(Points, ClickerMouseSenderPosition,
                          ::testing::Values(PositionCase{"ClickPoint", 105, 398, 0x018E0069},
                                            PositionCase{"Origin", 0, 0, 0},
                                            PositionCase{"NegativeX", -1, 1, 0x0000FFFF},
@@ -76,7 +76,7 @@ struct DesktopCase {
 
 void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
 
-class MouseSenderDesktop : public ::testing::TestWithParam<DesktopCase> {
+class ClickerMouseSenderDesktop : public ::testing::TestWithParam<DesktopCase> {
  protected:
   void SetUp() override { ThreadMouseMessages().clear(); }
 
@@ -104,7 +104,7 @@ class MouseSenderDesktop : public ::testing::TestWithParam<DesktopCase> {
   std::unique_ptr<RecorderWindow> progman_, defView_, childListView_, topLevelListView_;
 };
 
-TEST_P(MouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) {
+TEST_P(ClickerMouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) {
   const DesktopCase& c = GetParam();
   Build(c);
   clicker::PostBackgroundClick(nullptr, 105, 398);
@@ -126,7 +126,7 @@ TEST_P(MouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shells, MouseSenderDesktop,
+    Shells, ClickerMouseSenderDesktop,
     ::testing::Values(
         DesktopCase{"IconViewUnderProgman", true, true, true, false, Receiver::ChildListView},
         // A stray top-level list view must not win over the one under Progman.

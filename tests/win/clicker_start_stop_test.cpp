@@ -37,7 +37,7 @@ void ExpectPeriod(const std::vector<double>& times, double periodMs) {
   EXPECT_LE(span, intervals * periodMs * 1.15 + periodMs) << "ticks too slow";
 }
 
-class MainWindowTest : public ::testing::Test {
+class ClickerMainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::ThreadMouseMessages().clear();
@@ -70,14 +70,14 @@ class MainWindowTest : public ::testing::Test {
   RecorderWindow target_;
 };
 
-TEST_F(MainWindowTest, StartsInTheStoppedState) {
+TEST_F(ClickerMainWindow, StartsInTheStoppedState) {
   EXPECT_EQ(Interval(), 0);
   EXPECT_EQ(Caption(), "开始");
   PumpFor(kSilenceMs);
   EXPECT_EQ(target_.Clicks(), 0);
 }
 
-TEST_F(MainWindowTest, StartClicksEveryPeriodAndStopFallsSilent) {
+TEST_F(ClickerMainWindow, StartClicksEveryPeriodAndStopFallsSilent) {
   Type("100");
   Press();
   EXPECT_EQ(Caption(), "停止");
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, StartClicksEveryPeriodAndStopFallsSilent) {
 
 // Every tick posts exactly move, press, release at (105, 398), to a window of
 // another process, and nothing else.
-TEST_F(MainWindowTest, EachTickPostsMoveDownUpToAnotherProcess) {
+TEST_F(ClickerMainWindow, EachTickPostsMoveDownUpToAnotherProcess) {
   SetCursorPos(5, 795);  // far from the target: no real mouse message may reach it
   testing_support::RecordingTarget other("clicker-sequence", RECT{900, 40, 1220, 520});
   ASSERT_TRUE(other.Started());
@@ -130,10 +130,10 @@ struct IntervalCase {
 
 void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
 
-class TypedInterval : public MainWindowTest, public ::testing::WithParamInterface<IntervalCase> {};
+class ClickerTypedInterval : public ClickerMainWindow, public ::testing::WithParamInterface<IntervalCase> {};
 
 // A positive result is the period; the caption reads "停止" either way.
-TEST_P(TypedInterval, PressStoresTheConvertedValue) {
+TEST_P(ClickerTypedInterval, PressStoresTheConvertedValue) {
   Type(GetParam().typed);
   Press();
   EXPECT_EQ(Caption(), "停止");
@@ -144,7 +144,7 @@ TEST_P(TypedInterval, PressStoresTheConvertedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Conversions, TypedInterval,
+    Conversions, ClickerTypedInterval,
     ::testing::Values(IntervalCase{"Fraction", "99.9", 99},
                       IntervalCase{"BlanksAndUnit", "  250ms", 250},
                       IntervalCase{"FullWidthDigits", "２５０", 250},
@@ -154,11 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"WrapsPositive", "5000000000", 705032704}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
 
-class NotPositiveInterval : public MainWindowTest, public ::testing::WithParamInterface<IntervalCase> {};
+class ClickerNotPositiveInterval : public ClickerMainWindow, public ::testing::WithParamInterface<IntervalCase> {};
 
 // The timer stays stopped, yet the caption reads "停止"; the next press takes the
 // start path again, so it still reads "停止".
-TEST_P(NotPositiveInterval, PressLeavesTheTimerStopped) {
+TEST_P(ClickerNotPositiveInterval, PressLeavesTheTimerStopped) {
   Type(GetParam().typed);
   for (int press = 1; press <= 2; ++press) {
     SCOPED_TRACE(press);
@@ -171,7 +171,7 @@ TEST_P(NotPositiveInterval, PressLeavesTheTimerStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Conversions, NotPositiveInterval,
+    Conversions, ClickerNotPositiveInterval,
     ::testing::Values(IntervalCase{"Empty", "", 0}, IntervalCase{"Word", "abc", 0},
                       IntervalCase{"Zero", "0", 0}, IntervalCase{"Negative", "-5", 0},
                       IntervalCase{"BelowOne", "0.5", 0},
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"Overflow", "1e400", 0}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindowTest, PeriodBelowTheMinimumTicksAtTheMinimum) {
+TEST_F(ClickerMainWindow, PeriodBelowTheMinimumTicksAtTheMinimum) {
   constexpr double kPlatformMinimumMs = 10;
   Type("1");
   Press();
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, PeriodBelowTheMinimumTicksAtTheMinimum) {
   ExpectPeriod(target_.ClickTimes(), kPlatformMinimumMs);
 }
 
-TEST_F(MainWindowTest, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
+TEST_F(ClickerMainWindow, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
   Type("100");
   Press();
   ASSERT_TRUE(WaitForClicks(target_, 1));
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
   EXPECT_EQ(Interval(), 20);
 }
 
-TEST_F(MainWindowTest, NewPickTakesOverAtTheNextTick) {
+TEST_F(ClickerMainWindow, NewPickTakesOverAtTheNextTick) {
   RecorderWindow second;
   Type("50");
   Press();
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, NewPickTakesOverAtTheNextTick) {
 
 // A closed target: the posts fail, nothing falls back to another queue, and the
 // timer runs on, so clicks resume once a live window is picked.
-TEST_F(MainWindowTest, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
+TEST_F(ClickerMainWindow, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
   RecorderWindow doomed;
   const HWND stale = doomed.Window();
   doomed.Destroy();
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
 }
 
 // Before any pick the handle box is empty: handle 0, the desktop's icon view.
-TEST_F(MainWindowTest, EmptyHandleBoxClicksTheDesktopIconView) {
+TEST_F(ClickerMainWindow, EmptyHandleBoxClicksTheDesktopIconView) {
   RecorderWindow progman("Progman", "Program Manager");
   RecorderWindow defView("SHELLDLL_DefView", "", progman.Window());
   RecorderWindow iconView("SysListView32", "", defView.Window());
