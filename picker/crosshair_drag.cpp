@@ -1,0 +1,27 @@
+#include "form/main_window.h"
+#include "picker/highlight_frame.h"
+#include "picker/picker.h"
+#include "runtime/system_functions.h"
+
+namespace picker {
+
+namespace {
+constexpr int32_t kPollPeriodMs = 150;
+}
+
+void OnPress(rt::Form& form, int, int, int) {
+  rt::SetPicture(form, form::图片框1, form::BareCrosshairPicture());
+  const int32_t crosshair = rt::WindowHandle(form, form::图片框1);
+  // The release then comes back to 图片框1 wherever on the screen it happens.
+  sys::SetCapture(rt::ToHwnd(crosshair));
+  rt::SetInterval(form, form::时钟1, kPollPeriodMs);
+}
+
+void OnRelease(rt::Form& form, int, int, int) {
+  rt::SetPicture(form, form::图片框1, form::ArrowPicture());
+  sys::ReleaseCapture();
+  rt::SetInterval(form, form::时钟1, 0);
+  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
+}
+
+}  // namespace picker

@@ -1,0 +1,25 @@
+// The inverted frame drawn straight on the display around the window under the
+// pointer while the crosshair is dragged. Inverting the same pixels twice restores
+// them, so one call both draws and erases a frame.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+namespace picker {
+
+// 1 while a frame is on the screen around lastWindow. Both start at 0 and are
+// never reset: they carry over from one drag to the next.
+extern int32_t shownFlag;
+extern int32_t lastWindow;  // 32-bit handle value; 0 is no window
+
+// Inverts one frame: draws the frame of `window`, erases it, or, when another
+// window's frame is still shown, erases that one first and leaves `window` for the
+// next call.
+void ToggleHighlight(int32_t window);
+
+// Inverts the three outermost rows and columns of `rect` on a screen DC; does
+// nothing for an empty rectangle.
+void InvertFrame(HDC display, const RECT& rect);
+
+}  // namespace picker

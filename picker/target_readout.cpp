@@ -1,0 +1,40 @@
+#include "picker/target_readout.h"
+
+#include "common/number.h"
+#include "common/text.h"
+#include "form/main_window.h"
+#include "picker/highlight_frame.h"
+#include "picker/picker.h"
+#include "runtime/system_functions.h"
+
+namespace picker {
+
+void WriteHandleText(rt::Form& form, int32_t handle) {
+  rt::SetContent(form, form::编辑框1, common::IntToText(handle));
+}
+
+int32_t ReadHandleText(const rt::Form& form) {
+  return common::Truncate(common::TextToNumber(rt::Content(form, form::编辑框1)));
+}
+
+std::string WindowTitle(int32_t window) {
+  const HWND hwnd = rt::ToHwnd(window);
+  const int size = sys::GetWindowTextLengthA(hwnd) + 1;  // room for the terminator
+  std::string buffer = common::Spaces(static_cast<std::size_t>(size));
+  sys::GetWindowTextA(hwnd, buffer.data(), size);
+  return std::string(buffer.c_str());
+}
+
+void OnPollTick(rt::Form& form) {
+  POINT cursor{};
+  sys::GetCursorPos(&cursor);
+  // User handles are 32-bit significant even on 64-bit Windows.
+  const int32_t window =
+      static_cast<int32_t>(reinterpret_cast<intptr_t>(sys::WindowFromPoint(cursor)));
+  ToggleHighlight(window);
+  WriteHandleText(form, window);
+  // The title is fetched for the handle as the click driver will read it back.
+  rt::SetCaption(form, form::标签1, WindowTitle(ReadHandleText(form)));
+}
+
+}  // namespace picker

@@ -1,0 +1,226 @@
+// The highlight frame against real windows: what the display shows after each
+// toggle, read back pixel by pixel.
+#include "picker/highlight_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "screen.h"
+
+namespace picker_test {
+namespace {
+
+constexpr COLORREF kTealish = RGB(0x20, 0x90, 0x70);
+constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
+constexpr COLORREF kOchre = RGB(0xC0, 0x90, 0x20);
+
+// Draws a frame the way the toggle does, without touching its globals.
+void InvertDirectly(const RECT& rect) {
+  const HDC display = CreateDCA("DISPLAY", "", "", nullptr);
+  picker::InvertFrame(display, rect);
+  DeleteDC(display);
+}
+
+class PickerFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    area_ = Inflated({a_.rect().left, a_.rect().top, b_.rect().right, b_.rect().bottom}, 12);
+    baseline_ = Capture(area_);
+  }
+  void TearDown() override {
+    if (picker::shownFlag == 1) picker::ToggleHighlight(picker::lastWindow);
+    // A moved window may take a moment to repaint what it uncovered.
+    WaitUntil([&] { return Capture(area_) == baseline_; }, 2000);
+    EXPECT_TRUE(Unchanged(baseline_, Capture(area_))) << "a frame was left on the screen";
+  }
+  void SetGlobals(int32_t shown, int32_t last) {
+    picker::shownFlag = shown;
+    picker::lastWindow = last;
+  }
+
+  SolidWindow a_{Place(40, 40, 200, 120), kTealish, "window A"};
+  SolidWindow b_{Place(300, 60, 160, 140), kPlum, "window B"};
+  RECT area_{};
+  Pixels baseline_;
+};
+
+TEST_F(PickerFrameTest, InvertsExactlyTheOuterThreeRowsAndColumnsThenRestores) {
+  SetGlobals(0, a_.handle());
+  picker::ToggleHighlight(a_.handle());
+  EXPECT_TRUE(ShowsFrames(baseline_, Capture(area_), {a_.rect()}));
+
+  picker::ToggleHighlight(a_.handle());
+  EXPECT_TRUE(Unchanged(baseline_, Capture(area_)));
+}
+
+// Every row of the toggle's state table, with A as the last window.
+struct ToggleCase {
+  const char* name;
+  int32_t shownBefore;  // when 1, A's frame is on the screen before the call
+  char calledWith;      // 'A' (the last window) or 'B' (another)
+  char fetched;         // whose rectangle is inverted by the call
+  char frameAfter;      // whose frame the screen shows afterwards, '-' for none
+  int32_t shownAfter;
+  char lastAfter;
+};
+void PrintTo(const ToggleCase& c, std::ostream* out) { *out << c.name; }
+
+class PickerToggleTableTest : public PickerFrameTest,
+                        public ::testing::WithParamInterface<ToggleCase> {
+ protected:
+  const SolidWindow& Window(char name) const { return name == 'A' ? a_ : b_; }
+};
+
+TEST_P(PickerToggleTableTest, FollowsTheStateTable) {
+  const ToggleCase& c = GetParam();
+  if (c.shownBefore == 1) InvertDirectly(a_.rect());
+  SetGlobals(c.shownBefore, a_.handle());
+  const Pixels before = Capture(area_);
+
+  picker::ToggleHighlight(Window(c.calledWith).handle());
+
+  const Pixels after = Capture(area_);
+  EXPECT_TRUE(ShowsFrames(before, after, {Window(c.fetched).rect()})) << "rectangle fetched";
+  if (c.frameAfter == '-') {
+    EXPECT_TRUE(Unchanged(baseline_, after)) << "screen after";
+  } else {
+    EXPECT_TRUE(ShowsFrames(baseline_, after, {Window(c.frameAfter).rect()})) << "screen after";
+  }
+  EXPECT_EQ(picker::shownFlag, c.shownAfter);
+  EXPECT_EQ(picker::lastWindow, Window(c.lastAfter).handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PickerToggleTableTest,
+    ::testing::Values(ToggleCase{"HiddenSameDrawsIt", 0, 'A', 'A', 'A', 1, 'A'},
+                      ToggleCase{"ShownSameErasesIt", 1, 'A', 'A', '-', 0, 'A'},
+                      ToggleCase{"ShownOtherErasesTheLastOnly", 1, 'B', 'A', '-', 0, 'A'},
+                      ToggleCase{"HiddenOtherDrawsTheNewOne", 0, 'B', 'B', 'B', 1, 'B'}),
+    [](const ::testing::TestParamInfo<ToggleCase>& info) { return info.param.name; });
+
+TEST_F(PickerFrameTest, RestingOnOneWindowBlinks) {
+  SetGlobals(0, b_.handle());
+  for (int call = 1; call <= 4; ++call) {
+    picker::ToggleHighlight(a_.handle());
+    const Pixels now = Capture(area_);
+    if (call % 2 == 1) {
+      EXPECT_TRUE(ShowsFrames(baseline_, now, {a_.rect()})) << "call " << call;
+    } else {
+      EXPECT_TRUE(Unchanged(baseline_, now)) << "call " << call;
+    }
+  }
+}
+
+TEST_F(PickerFrameTest, FirstCallWithNoWindowDrawsNothingAndTheNextTwoReachTheNewWindow) {
+  SetGlobals(0, 0);  // as at start-up
+  const Pixels screen = Capture(WholeScreen());
+
+  picker::ToggleHighlight(0);
+  EXPECT_TRUE(Unchanged(screen, Capture(WholeScreen())));
+  EXPECT_EQ(picker::shownFlag, 1);
+  EXPECT_EQ(picker::lastWindow, 0);
+
+  picker::ToggleHighlight(b_.handle());  // erases "window 0": nothing to draw
+  EXPECT_TRUE(Unchanged(screen, Capture(WholeScreen())));
+  EXPECT_EQ(picker::shownFlag, 0);
+  EXPECT_EQ(picker::lastWindow, 0);
+
+  picker::ToggleHighlight(b_.handle());
+  EXPECT_TRUE(ShowsFrames(baseline_, Capture(area_), {b_.rect()}));
+  EXPECT_EQ(picker::shownFlag, 1);
+  EXPECT_EQ(picker::lastWindow, b_.handle());
+}
+
+TEST_F(PickerFrameTest, WindowDestroyedWhileShownIsNotDrawnOnErase) {
+  SolidWindow doomed(Place(80, 220, 120, 60), kOchre, "doomed");
+  const RECT around = Inflated(doomed.rect(), 12);
+  SetGlobals(0, a_.handle());
+  picker::ToggleHighlight(doomed.handle());
+  ASSERT_EQ(picker::lastWindow, doomed.handle());
+  ASSERT_EQ(picker::shownFlag, 1);
+
+  doomed.Destroy();
+  // Let whatever lay beneath repaint, until the screen holds still.
+  Pixels settled = Capture(around);
+  for (int i = 0; i < 20; ++i) {
+    PumpFor(50);
+    Pixels again = Capture(around);
+    if (again == settled) break;
+    settled = std::move(again);
+  }
+
+  picker::ToggleHighlight(doomed.handle());
+  EXPECT_TRUE(Unchanged(settled, Capture(around)));
+  EXPECT_EQ(picker::shownFlag, 0);
+  EXPECT_EQ(picker::lastWindow, doomed.handle());
+}
+
+TEST_F(PickerFrameTest, MovedWindowIsErasedAtItsNewPlace) {
+  SetGlobals(0, b_.handle());
+  picker::ToggleHighlight(a_.handle());
+  const RECT old = a_.rect();
+  // Moved without a redraw: the erase has to land where the window is now.
+  SetWindowPos(a_.hwnd(), nullptr, old.left + 15, old.top + 10, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+  const Pixels moved = Capture(area_);
+  picker::ToggleHighlight(a_.handle());
+  EXPECT_TRUE(ShowsFrames(moved, Capture(area_), {a_.rect()}));
+  EXPECT_EQ(picker::shownFlag, 0);
+  SetWindowPos(a_.hwnd(), nullptr, old.left, old.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// Windows too small for a whole frame: the strips overlap, and erasing makes the
+// same calls, so the display comes back exactly.
+struct SmallCase {
+  const char* name;
+  int width, height;
+};
+void PrintTo(const SmallCase& c, std::ostream* out) { *out << c.name; }
+
+class PickerSmallWindowTest : public ::testing::TestWithParam<SmallCase> {};
+
+TEST_P(PickerSmallWindowTest, IsDrawnAndErasedWithTheScreenRestored) {
+  const SmallCase& c = GetParam();
+  SolidWindow small(Place(600, 300, c.width, c.height), kOchre, "small");
+  ASSERT_EQ(small.rect().right - small.rect().left, c.width);
+  ASSERT_EQ(small.rect().bottom - small.rect().top, c.height);
+  const RECT around = Inflated(small.rect(), 12);
+  const Pixels before = Capture(around);
+  picker::shownFlag = 0;
+  picker::lastWindow = 0;
+
+  picker::ToggleHighlight(small.handle());
+  EXPECT_FALSE(Unchanged(before, Capture(around))) << "nothing was drawn";
+  EXPECT_EQ(picker::shownFlag, 1);
+
+  picker::ToggleHighlight(small.handle());
+  EXPECT_TRUE(Unchanged(before, Capture(around)));
+  EXPECT_EQ(picker::shownFlag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PickerSmallWindowTest,
+                         ::testing::Values(SmallCase{"FiveHigh", 80, 5},
+                                           SmallCase{"FourWide", 4, 60},
+                                           SmallCase{"TwoByTwo", 2, 2},
+                                           SmallCase{"OneHighOneWide", 1, 1},
+                                           SmallCase{"ThreeHigh", 50, 3}),
+                         [](const ::testing::TestParamInfo<SmallCase>& info) {
+                           return info.param.name;
+                         });
+
+// Six pixels each way is the smallest size with a whole, non-overlapping frame.
+TEST(PickerSmallestFrameTest, SixBySixIsInvertedWhole) {
+  SolidWindow six(Place(700, 300, 6, 6), kOchre, "six");
+  const RECT around = Inflated(six.rect(), 12);
+  const Pixels before = Capture(around);
+  picker::shownFlag = 0;
+  picker::lastWindow = 0;
+  picker::ToggleHighlight(six.handle());
+  EXPECT_TRUE(ShowsFrames(before, Capture(around), {six.rect()}));
+  picker::ToggleHighlight(six.handle());
+  EXPECT_TRUE(Unchanged(before, Capture(around)));
+}
+
+}  // namespace
+}  // namespace picker_test

@@ -1,0 +1,221 @@
+// The whole pick gesture against the built program: the real pointer drags the
+// crosshair out of 图片框1 over windows of this process, and the display, 编辑框1
+// and 标签1 of the program are read back from outside.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "screen.h"
+#include "tremblix_process.h"
+
+namespace picker_test {
+namespace {
+
+constexpr double kPollPeriodMs = 150;
+constexpr double kRateTolerance = 0.15;
+constexpr int kQuietMs = 600;  // four poll periods
+constexpr COLORREF kTealish = RGB(0x20, 0x90, 0x70);
+constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
+constexpr uint32_t kInverted = 0x00FFFFFF;
+
+double NowMs() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void SendButton(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+void PointAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  WaitUntil([&] {
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y;
+  }, 2000);
+}
+
+POINT CentreOf(HWND window) {
+  const RECT r = WindowRect(window);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::string HandleText(HWND window) {
+  return std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
+}
+
+// The top-left pixel of a window, known in its plain state: the window's frame is
+// on while that pixel shows inverted. (For 图片框1 it is the border, which stays
+// the same whichever picture is shown.)
+struct FrameProbe {
+  POINT at;
+  uint32_t plain;
+  explicit FrameProbe(HWND window) {
+    const RECT r = WindowRect(window);
+    at = {r.left, r.top};
+    plain = Capture(Place(at.x, at.y, 1, 1)).data[0];
+  }
+  bool On() const { return Capture(Place(at.x, at.y, 1, 1)).data[0] == (plain ^ kInverted); }
+};
+
+// Samples the probe for `ms` milliseconds; the times at which it changed.
+std::vector<double> Changes(const FrameProbe& probe, double ms) {
+  std::vector<double> changes;
+  bool on = probe.On();
+  const double end = NowMs() + ms;
+  while (NowMs() < end) {
+    Pump();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    const bool now = probe.On();
+    if (now != on) changes.push_back(NowMs());
+    on = now;
+  }
+  return changes;
+}
+
+double MedianGap(const std::vector<double>& times) {
+  std::vector<double> gaps;
+  for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  if (gaps.empty()) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+// The picture inside 图片框1, clear of its frame band.
+RECT PictureArea(HWND crosshair) { return Inflated(WindowRect(crosshair), -3); }
+
+class PickerGestureTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SendButton(MOUSEEVENTF_LEFTUP); }
+
+  bool Shows(HWND target, const std::string& title) {
+    return WaitUntil([&] {
+      return TextOf(app_.handleBox()) == HandleText(target) && TextOf(app_.titleLabel()) == title;
+    }, 3000);
+  }
+
+  TremblixProcess app_;
+  SolidWindow alpha_{Place(60, 120, 220, 140), kTealish, "Target Alpha"};
+  SolidWindow bravo_{Place(900, 120, 220, 140), kPlum, "Target Bravo"};
+};
+
+TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
+  ASSERT_NE(app_.crosshair(), nullptr);
+  const RECT picture = PictureArea(app_.crosshair());
+  const Pixels arrow = Capture(picture);
+  const RECT alphaArea = Inflated(alpha_.rect(), 6);
+  const Pixels alphaPlain = Capture(alphaArea);
+  const FrameProbe alphaFrame(alpha_.hwnd());
+  const FrameProbe bravoFrame(bravo_.hwnd());
+
+  PointAt(CentreOf(app_.crosshair()));
+  ASSERT_GT(DarkPixels(arrow), 30) << "the arrow picture is not shown at the start";
+  SendButton(MOUSEEVENTF_LEFTDOWN);
+  EXPECT_TRUE(WaitUntil([&] { return DarkPixels(Capture(picture)) == 0; }, 3000))
+      << "the bare crosshair did not replace the arrow";
+
+  // Resting on Alpha: its frame blinks at the poll period, its title and handle show.
+  PointAt(alpha_.centre());
+  ASSERT_TRUE(WaitUntil([&] { return alphaFrame.On(); }, 3000)) << "Alpha was never outlined";
+  EXPECT_TRUE(Shows(alpha_.hwnd(), "Target Alpha"));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsFrames(alphaPlain, Capture(alphaArea), {alpha_.rect()}); },
+                        3000))
+      << "the frame is not exactly the outer three rows and columns of Alpha";
+  const std::vector<double> blinks = Changes(alphaFrame, 2100);
+  ASSERT_GE(blinks.size(), 8u) << "too few blinks";
+  EXPECT_NEAR(MedianGap(blinks), kPollPeriodMs, kPollPeriodMs * kRateTolerance);
+
+  // Moving to Bravo while Alpha's frame is on: erased at one tick, Bravo drawn at the next.
+  bool movedWhileShown = false;
+  for (int attempt = 0; attempt < 5 && !movedWhileShown; ++attempt) {
+    PointAt(alpha_.centre());
+    WaitUntil([&] { return !alphaFrame.On(); }, 1000);
+    WaitUntil([&] { return alphaFrame.On(); }, 1000);
+    SetCursorPos(bravo_.centre().x, bravo_.centre().y);
+    movedWhileShown = alphaFrame.On();
+  }
+  ASSERT_TRUE(movedWhileShown);
+  double alphaOff = 0, bravoOn = 0;
+  bool bothOffSeen = false, bothOnSeen = false;
+  WaitUntil([&] {
+    const bool a = alphaFrame.On(), b = bravoFrame.On();
+    if (!a && alphaOff == 0) alphaOff = NowMs();
+    if (!a && !b) bothOffSeen = true;
+    if (a && b) bothOnSeen = true;
+    if (b && bravoOn == 0) bravoOn = NowMs();
+    return bravoOn != 0;
+  }, 3000);
+  ASSERT_NE(bravoOn, 0) << "Bravo was never outlined";
+  EXPECT_FALSE(bothOnSeen);
+  EXPECT_TRUE(bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
+  EXPECT_LT(alphaOff, bravoOn);
+  EXPECT_LT(bravoOn - alphaOff, 2 * kPollPeriodMs + 100) << "Bravo came later than the next tick";
+  EXPECT_TRUE(Shows(bravo_.hwnd(), "Target Bravo"));
+
+  // Release right after Bravo's frame comes on: it is erased, and nothing polls any more.
+  WaitUntil([&] { return !bravoFrame.On(); }, 1000);
+  WaitUntil([&] { return bravoFrame.On(); }, 1000);
+  SendButton(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(WaitUntil([&] { return Capture(picture) == arrow; }, 3000))
+      << "the arrow picture did not come back";
+  EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, 1000));
+  for (POINT at : {bravo_.centre(), alpha_.centre()}) {
+    PointAt(at);
+    EXPECT_TRUE(Changes(alphaFrame, kQuietMs).empty());
+    EXPECT_TRUE(Changes(bravoFrame, kQuietMs).empty());
+    EXPECT_FALSE(bravoFrame.On() || alphaFrame.On());
+    EXPECT_EQ(TextOf(app_.handleBox()), HandleText(bravo_.hwnd()));
+    EXPECT_EQ(TextOf(app_.titleLabel()), "Target Bravo");
+  }
+}
+
+TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
+  ASSERT_NE(app_.crosshair(), nullptr);
+  const RECT around = Inflated(WindowRect(app_.crosshair()), 8);
+  const Pixels before = Capture(around);
+  PointAt(CentreOf(app_.crosshair()));
+
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, click, sizeof click[0]);
+  PumpFor(kQuietMs);
+
+  EXPECT_EQ(TextOf(app_.handleBox()), "");
+  EXPECT_EQ(TextOf(app_.titleLabel()), "");
+  EXPECT_TRUE(WaitUntil([&] { return Capture(around) == before; }, 2000));
+  EXPECT_TRUE(Unchanged(before, Capture(around)));
+}
+
+TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
+  ASSERT_NE(app_.crosshair(), nullptr);
+  const RECT picture = PictureArea(app_.crosshair());
+  const Pixels arrow = Capture(picture);
+  const FrameProbe ownFrame(app_.crosshair());
+
+  PointAt(CentreOf(app_.crosshair()));
+  SendButton(MOUSEEVENTF_LEFTDOWN);
+  EXPECT_TRUE(Shows(app_.crosshair(), TextOf(app_.crosshair())));
+  const std::vector<double> blinks = Changes(ownFrame, 1200);
+  EXPECT_GE(blinks.size(), 4u) << "图片框1 is not outlined blinking";
+
+  SendButton(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(WaitUntil([&] { return Capture(picture) == arrow; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, 1000));
+  EXPECT_TRUE(Changes(ownFrame, kQuietMs).empty());
+  EXPECT_EQ(TextOf(app_.handleBox()), HandleText(app_.crosshair()));
+}
+
+}  // namespace
+}  // namespace picker_test

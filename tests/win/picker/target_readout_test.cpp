@@ -1,0 +1,124 @@
+// The poll tick against the real main window and real windows under the pointer:
+// what lands in 编辑框1 and 标签1.
+#include "picker/target_readout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "main_window_fixture.h"
+
+namespace picker_test {
+namespace {
+
+constexpr COLORREF kSand = RGB(0xD0, 0xB0, 0x70);
+const RECT kTargetPlace = Place(60, 500, 260, 120);
+
+std::string HandleText(int32_t handle) { return std::to_string(handle); }
+
+struct TitleCase {
+  const char* name;
+  std::string title;
+};
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
+
+class PickerTitleTest : public PickerFormTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(PickerTitleTest, TickShowsTheTitleAndKeepsTheHandle) {
+  const TitleCase& c = GetParam();
+  SolidWindow target(kTargetPlace, kSand, c.title);
+  PointAt(target.centre());
+  rt::SetCaption(*form_, form::标签1, "old caption");
+
+  picker::OnPollTick(*form_);
+
+  const std::string caption = rt::Caption(*form_, form::标签1);
+  EXPECT_EQ(caption.size(), c.title.size());
+  EXPECT_TRUE(caption == c.title) << "caption begins \"" << caption.substr(0, 40) << "\"";
+  EXPECT_EQ(rt::Content(*form_, form::编辑框1), HandleText(target.handle()));
+  EXPECT_EQ(picker::lastWindow, target.handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, PickerTitleTest,
+    ::testing::Values(TitleCase{"Empty", ""}, TitleCase{"Ampersand", "Fish & Chips"},
+                      TitleCase{"OnlyAmpersands", "&&&"},
+                      TitleCase{"HundredThousandCharacters", std::string(99'997, 'x') + "end"}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
+
+TEST_F(PickerFormTest, TickOverTheMainWindowShowsItsOwnCaption) {
+  RECT window{};
+  GetWindowRect(rt::WindowOf(*form_), &window);
+  // A point of the client area away from every control.
+  PointAt({window.right - 8, window.bottom - 8});
+  ASSERT_EQ(WindowFromPoint({window.right - 8, window.bottom - 8}), rt::WindowOf(*form_));
+
+  picker::OnPollTick(*form_);
+
+  EXPECT_EQ(rt::Caption(*form_, form::标签1), "Corvane-Tremblix");
+  EXPECT_EQ(rt::Content(*form_, form::编辑框1),
+            HandleText(static_cast<int32_t>(reinterpret_cast<intptr_t>(rt::WindowOf(*form_)))));
+}
+
+TEST_F(PickerFormTest, TitleThatGrowsAfterTheLengthQueryIsCutToThatLength) {
+  const HWND growing = CreateGrowingWindow(kTargetPlace, kSand, "Hello");
+  PointAt({(kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2});
+
+  picker::OnPollTick(*form_);
+
+  EXPECT_EQ(rt::Caption(*form_, form::标签1), "Hello");
+  DestroyWindow(growing);
+}
+
+TEST_F(PickerFormTest, WindowVanishingBeforeTheTitleFetchLeavesAnEmptyTitle) {
+  const HWND vanishing = CreateVanishingWindow(kTargetPlace, kSand, "about to go");
+  const int32_t handle = static_cast<int32_t>(reinterpret_cast<intptr_t>(vanishing));
+  PointAt({(kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2});
+  rt::SetCaption(*form_, form::标签1, "old caption");
+
+  picker::OnPollTick(*form_);
+
+  EXPECT_FALSE(IsWindow(vanishing));
+  EXPECT_EQ(rt::Caption(*form_, form::标签1), "");
+  EXPECT_EQ(rt::Content(*form_, form::编辑框1), HandleText(handle));
+  // Its frame went up while it existed; the release finds nothing left to erase.
+  EXPECT_EQ(picker::shownFlag, 1);
+  picker::OnRelease(*form_, 0, 0, 0);
+  EXPECT_EQ(picker::shownFlag, 0);
+  EXPECT_EQ(picker::lastWindow, handle);
+}
+
+struct HandleCase {
+  const char* name;
+  int32_t handle;
+  const char* text;
+};
+void PrintTo(const HandleCase& c, std::ostream* out) { *out << c.name; }
+
+class PickerHandleTextTest : public PickerFormTest, public ::testing::WithParamInterface<HandleCase> {};
+
+TEST_P(PickerHandleTextTest, RoundTripsThroughTheHandleBox) {
+  const HandleCase& c = GetParam();
+  picker::WriteHandleText(*form_, c.handle);
+  EXPECT_EQ(rt::Content(*form_, form::编辑框1), c.text);
+  EXPECT_EQ(picker::ReadHandleText(*form_), c.handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, PickerHandleTextTest,
+    ::testing::Values(HandleCase{"TopBitOnly", INT32_MIN, "-2147483648"},
+                      HandleCase{"AllBits", -1, "-1"},
+                      HandleCase{"TopBitAndLow", static_cast<int32_t>(0x80000001u), "-2147483647"},
+                      HandleCase{"HighWordSet", static_cast<int32_t>(0xFFFF1234u), "-60876"},
+                      HandleCase{"LargestPositive", INT32_MAX, "2147483647"},
+                      HandleCase{"Typical", 0x00010042, "65602"},
+                      HandleCase{"Null", 0, "0"}),
+    [](const ::testing::TestParamInfo<HandleCase>& info) { return info.param.name; });
+
+TEST_F(PickerFormTest, EmptyHandleBoxReadsAsNoWindow) {
+  rt::SetContent(*form_, form::编辑框1, "");
+  EXPECT_EQ(picker::ReadHandleText(*form_), 0);
+}
+
+}  // namespace
+}  // namespace picker_test

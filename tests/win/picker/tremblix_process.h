@@ -1,0 +1,33 @@
+// The built tremblix.exe as a separate process, and the controls of its main window
+// found by their places in the client area.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace picker_test {
+
+class TremblixProcess {
+ public:
+  TremblixProcess();  // starts it and waits for its main window
+  ~TremblixProcess();  // closes it, by force if it does not end
+  TremblixProcess(const TremblixProcess&) = delete;
+  TremblixProcess& operator=(const TremblixProcess&) = delete;
+
+  HWND mainWindow() const { return main_; }
+  HWND crosshair() const { return crosshair_; }  // 图片框1
+  HWND handleBox() const { return handleBox_; }  // 编辑框1
+  HWND titleLabel() const { return titleLabel_; }  // 标签1
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND main_ = nullptr;
+  HWND crosshair_ = nullptr;
+  HWND handleBox_ = nullptr;
+  HWND titleLabel_ = nullptr;
+};
+
+// A window's text asked of the window itself (WM_GETTEXT), across processes.
+std::string TextOf(HWND window);
+
+}  // namespace picker_test
