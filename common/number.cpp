@@ -9,9 +9,11 @@ namespace common {
 namespace {
 
 constexpr std::size_t kMaxSignificantDigits = 25;
-constexpr long kMaxWrittenExponent = 5200;
-// Far beyond any double, yet small enough that adding digit counts cannot overflow.
-constexpr long kExponentCap = 100000;
+constexpr int64_t kMaxWrittenExponent = 5200;
+// More digits than any text in memory can hold, so digit counts are never cut short
+// (long texts must still balance their digits against their exponent), and a written
+// exponent this large is beyond every double either way.
+constexpr int64_t kExponentCap = 1'000'000'000'000'000;
 
 // Full-width ASCII forms become plain ASCII so that typed full-width digits read as numbers.
 std::string FoldFullWidth(std::string_view text) {
@@ -56,7 +58,7 @@ double ParseDecimal(std::string_view s) {
 
   // The value is digits * 10^exponent, digits holding at most 25 significant ones.
   std::string digits;
-  long exponent = 0;
+  int64_t exponent = 0;
   bool any_digit = false;
   bool seen_point = false;
   for (; i < s.size(); ++i) {
@@ -80,7 +82,7 @@ double ParseDecimal(std::string_view s) {
   }
   if (!any_digit) return 0.0;
 
-  long written_exponent = 0;
+  int64_t written_exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
     std::size_t j = i + 1;
     bool exponent_negative = false;
@@ -102,7 +104,7 @@ double ParseDecimal(std::string_view s) {
 
   exponent += written_exponent;
   // Order of magnitude of the leading digit; outside +-400 no double can hold the value.
-  const long magnitude = exponent + static_cast<long>(digits.size()) - 1;
+  const int64_t magnitude = exponent + static_cast<int64_t>(digits.size()) - 1;
   if (magnitude > 400) return negative ? -infinity : infinity;
   if (magnitude < -400) return zero;
 

@@ -125,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Range, TextToNumberTest, testing::Values(
     NumberCase{"0e5201", kInf},
     NumberCase{"-0e5201", -kInf},
     NumberCase{"0e5200", 0},
-    NumberCase{"0." + std::string(5000, '0') + "1e5200", 1e199}));
+    NumberCase{"0." + std::string(5000, '0') + "1e5200", 1e199},
+    // More than 100,000 digits after the 25th still scale the value (found by the
+    // reference check: a capped digit count read the first one as 1e-76).
+    NumberCase{"1" + std::string(100100, '0') + "e-100100", 1},
+    NumberCase{"-" + std::string(150000, '9') + "e-149990", -1e10}));
 
 // Only 25 significant digits are used: the rest only scale the value.
 INSTANTIATE_TEST_SUITE_P(SignificantDigits, TextToNumberTest, testing::Values(
