@@ -27,7 +27,8 @@ wine_env_start() {
   mkdir -p "$build"
   build=$(cd "$build" && pwd)
   export WINEDEBUG=${WINEDEBUG:--all}
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # No debugger on a crash: a crashed test must fail, not hang until its timeout.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
   export LC_ALL=zh_CN.UTF-8
 
   if [ "$mode" = headless ] || [ -z "${DISPLAY:-}" ]; then
