@@ -9,7 +9,10 @@ constexpr DWORD kPollMs = 5;
 
 Record record;
 
-void OnCreate(rt::Form&) { ++record.creates; }
+void OnCreate(rt::Form&) {
+  ++record.creates;
+  record.createdAt = GetTickCount();
+}
 void OnCloseQuery(rt::Form&) { ++record.closeQueries; }
 void OnDestroy(rt::Form& form) {
   ++record.destroys;
@@ -66,7 +69,6 @@ void PumpFor(DWORD milliseconds) {
 
 MainWindowFixture::MainWindowFixture() {
   record = Record{};
-  loadedAt = GetTickCount();
   form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
   if (form) hwnd = rt::WindowOf(*form);
   PumpFor(50);  // first paints and activation

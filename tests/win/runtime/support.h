@@ -27,6 +27,7 @@ struct MouseCall {
 };
 struct Record {
   int creates = 0;
+  DWORD createdAt = 0;  // GetTickCount() at the creation event, just after the timers start
   int closeQueries = 0;
   int destroys = 0;
   bool windowExistedAtDestroy = false;
@@ -47,7 +48,6 @@ class MainWindowFixture {
   ~MainWindowFixture();
   rt::Form* form = nullptr;
   HWND hwnd = nullptr;
-  DWORD loadedAt = 0;  // GetTickCount() just before the load
   HWND Child(form::Control control) const;
   bool Alive() const { return IsWindow(hwnd) != FALSE; }
 };

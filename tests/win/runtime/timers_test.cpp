@@ -21,8 +21,11 @@ TEST_F(RuntimeTimers, ColourTimerFirstTicksAbout500MsAfterCreation) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(rt::Interval(*form, form::时钟3), 500);
   ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::时钟3).empty(); }, 3000));
-  const DWORD after = Ticks(form::时钟3)[0] - loadedAt;
-  EXPECT_GE(after, 480u);
+  // The creation event comes right after the timers start; creating the window itself
+  // can take a while on a busy machine.
+  ASSERT_EQ(Recorded().creates, 1);
+  const DWORD after = Ticks(form::时钟3)[0] - Recorded().createdAt;
+  EXPECT_GE(after, 490u);
   EXPECT_LE(after, 800u);
 }
 
