@@ -6,6 +6,7 @@
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+export WINE64 WINESERVER
 _wine_env_pids=()
 
 wine_env_stop() {
@@ -51,7 +52,7 @@ wine_env_start() {
     "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
     "$WINESERVER" -w
   fi
-  "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix
   _wine_env_server_started=1
   "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
 }
