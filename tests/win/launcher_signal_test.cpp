@@ -107,6 +107,10 @@ constexpr char kFullWidthName[] =
     "\xA3\xD2\xA3\xF5\xA3\xF2\xA3\xF5\xA3\xF2\xA3\xAD\xA3\xC9\xA3\xC4";
 // The same name as a launcher would give it in Unicode.
 constexpr wchar_t kFullWidthNameW[] = L"\xFF32\xFF55\xFF52\xFF55\xFF52\xFF0D\xFF29\xFF24";
+// The name launchers publish: the full-width letters of "Super-EC" (Ｓｕｐｅｒ－ＥＣ).
+constexpr char kPublishedName[] =
+    "\xA3\xD3\xA3\xF5\xA3\xF0\xA3\xE5\xA3\xF2\xA3\xAD\xA3\xC5\xA3\xC3";
+constexpr wchar_t kPublishedNameW[] = L"\xFF33\xFF55\xFF50\xFF45\xFF52\xFF0D\xFF25\xFF23";
 constexpr char kPlainName[] = "Rurur-ID";
 constexpr DWORD kMemorySize = 4096;
 constexpr unsigned char kFill = 0x5A;
@@ -187,6 +191,30 @@ TEST(LauncherSignal, LauncherNamingItsMemoryInUnicodeIsSignalledOnAChineseSystem
   if (GetACP() != 936)
     GTEST_SKIP() << "the name's GBK bytes mean other letters in code page " << GetACP();
   LauncherMemory memory(kFullWidthNameW, kMemorySize, kFill);
+  ASSERT_TRUE(memory.Made());
+  ProgramCopy copy("launched.tmp");
+  ASSERT_TRUE(copy.Made());
+
+  RunUntilWindowShows(copy.Path());
+
+  EXPECT_EQ(memory.Bytes(), Signalled());
+}
+
+TEST(LauncherSignal, LauncherUsingThePublishedNameIsSignalled) {
+  LauncherMemory memory(kPublishedName, kMemorySize, kFill);
+  ASSERT_TRUE(memory.Made());
+  ProgramCopy copy("launched.tmp");
+  ASSERT_TRUE(copy.Made());
+
+  RunUntilWindowShows(copy.Path());
+
+  EXPECT_EQ(memory.Bytes(), Signalled());
+}
+
+TEST(LauncherSignal, LauncherUsingThePublishedNameInUnicodeIsSignalledOnAChineseSystem) {
+  if (GetACP() != 936)
+    GTEST_SKIP() << "the name's GBK bytes mean other letters in code page " << GetACP();
+  LauncherMemory memory(kPublishedNameW, kMemorySize, kFill);
   ASSERT_TRUE(memory.Made());
   ProgramCopy copy("launched.tmp");
   ASSERT_TRUE(copy.Made());
