@@ -19,7 +19,10 @@ int32_t ReadHandleText(const rt::Form& form) {
 
 std::string WindowTitle(int32_t window) {
   const HWND hwnd = rt::ToHwnd(window);
-  const int size = sys::GetWindowTextLengthA(hwnd) + 1;  // room for the terminator
+  // Room for the terminator, computed through the truncation as every size is: a
+  // window may answer WM_GETTEXTLENGTH with any number, and -5 or INT32_MAX leave none.
+  const int32_t size = common::Truncate(sys::GetWindowTextLengthA(hwnd) + 1.0);
+  if (size <= 0) return {};
   std::string buffer = common::Spaces(static_cast<std::size_t>(size));
   sys::GetWindowTextA(hwnd, buffer.data(), size);
   return std::string(buffer.c_str());

@@ -29,12 +29,12 @@ class PickerDragTest : public PickerFormTest {
 
 TEST_F(PickerDragTest, PressSwapsThePictureCapturesAndPollsReleaseUndoesAll) {
   const Pixels arrow = Capture(picture_);
-  ASSERT_GT(DarkPixels(arrow), 30) << "the arrow picture is not shown at the start";
+  ASSERT_TRUE(ShowsArrowPicture(arrow)) << "the arrow picture is not shown at the start";
 
   Press();
   ASSERT_TRUE(WaitUntil([&] { return rt::Interval(*form_, form::时钟1) == 150; }));
   EXPECT_EQ(GetCapture(), crosshair_);
-  EXPECT_TRUE(WaitUntil([&] { return DarkPixels(Capture(picture_)) == 0; }))
+  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture_)); }))
       << "the bare crosshair is not shown";
 
   Release();

@@ -18,6 +18,7 @@ namespace {
 constexpr double kPollPeriodMs = 150;
 constexpr double kRateTolerance = 0.15;
 constexpr int kQuietMs = 600;  // four poll periods
+constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr COLORREF kTealish = RGB(0x20, 0x90, 0x70);
 constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
 constexpr uint32_t kInverted = 0x00FFFFFF;
@@ -101,7 +102,7 @@ class PickerGestureTest : public ::testing::Test {
   bool Shows(HWND target, const std::string& title) {
     return WaitUntil([&] {
       return TextOf(app_.handleBox()) == HandleText(target) && TextOf(app_.titleLabel()) == title;
-    }, 3000);
+    }, kDeadlineMs);
   }
 
   TremblixProcess app_;
@@ -119,17 +120,17 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   const FrameProbe bravoFrame(bravo_.hwnd());
 
   PointAt(CentreOf(app_.crosshair()));
-  ASSERT_GT(DarkPixels(arrow), 30) << "the arrow picture is not shown at the start";
+  ASSERT_TRUE(ShowsArrowPicture(arrow)) << "the arrow picture is not shown at the start";
   SendButton(MOUSEEVENTF_LEFTDOWN);
-  EXPECT_TRUE(WaitUntil([&] { return DarkPixels(Capture(picture)) == 0; }, 3000))
+  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs))
       << "the bare crosshair did not replace the arrow";
 
   // Resting on Alpha: its frame blinks at the poll period, its title and handle show.
   PointAt(alpha_.centre());
-  ASSERT_TRUE(WaitUntil([&] { return alphaFrame.On(); }, 3000)) << "Alpha was never outlined";
+  ASSERT_TRUE(WaitUntil([&] { return alphaFrame.On(); }, kDeadlineMs)) << "Alpha was never outlined";
   EXPECT_TRUE(Shows(alpha_.hwnd(), "Target Alpha"));
   EXPECT_TRUE(WaitUntil([&] { return ShowsFrames(alphaPlain, Capture(alphaArea), {alpha_.rect()}); },
-                        3000))
+                        kDeadlineMs))
       << "the frame is not exactly the outer three rows and columns of Alpha";
   const std::vector<double> blinks = Changes(alphaFrame, 2100);
   ASSERT_GE(blinks.size(), 8u) << "too few blinks";
@@ -154,7 +155,7 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
     if (a && b) bothOnSeen = true;
     if (b && bravoOn == 0) bravoOn = NowMs();
     return bravoOn != 0;
-  }, 3000);
+  }, kDeadlineMs);
   ASSERT_NE(bravoOn, 0) << "Bravo was never outlined";
   EXPECT_FALSE(bothOnSeen);
   EXPECT_TRUE(bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
@@ -166,9 +167,9 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   WaitUntil([&] { return !bravoFrame.On(); }, 1000);
   WaitUntil([&] { return bravoFrame.On(); }, 1000);
   SendButton(MOUSEEVENTF_LEFTUP);
-  EXPECT_TRUE(WaitUntil([&] { return Capture(picture) == arrow; }, 3000))
-      << "the arrow picture did not come back";
-  EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, 1000));
+  WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
+  EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
+  EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, kDeadlineMs));
   for (POINT at : {bravo_.centre(), alpha_.centre()}) {
     PointAt(at);
     EXPECT_TRUE(Changes(alphaFrame, kQuietMs).empty());
@@ -194,7 +195,7 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
 
   EXPECT_EQ(TextOf(app_.handleBox()), "");
   EXPECT_EQ(TextOf(app_.titleLabel()), "");
-  EXPECT_TRUE(WaitUntil([&] { return Capture(around) == before; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Capture(around) == before; }, kDeadlineMs));
   EXPECT_TRUE(Unchanged(before, Capture(around)));
 }
 
@@ -204,15 +205,18 @@ TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   const Pixels arrow = Capture(picture);
   const FrameProbe ownFrame(app_.crosshair());
 
+  ASSERT_TRUE(ShowsArrowPicture(arrow));
   PointAt(CentreOf(app_.crosshair()));
   SendButton(MOUSEEVENTF_LEFTDOWN);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs));
   EXPECT_TRUE(Shows(app_.crosshair(), TextOf(app_.crosshair())));
   const std::vector<double> blinks = Changes(ownFrame, 1200);
   EXPECT_GE(blinks.size(), 4u) << "图片框1 is not outlined blinking";
 
   SendButton(MOUSEEVENTF_LEFTUP);
-  EXPECT_TRUE(WaitUntil([&] { return Capture(picture) == arrow; }, 3000));
-  EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, 1000));
+  WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
+  EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
+  EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, kDeadlineMs));
   EXPECT_TRUE(Changes(ownFrame, kQuietMs).empty());
   EXPECT_EQ(TextOf(app_.handleBox()), HandleText(app_.crosshair()));
 }

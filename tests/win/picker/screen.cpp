@@ -10,21 +10,11 @@ namespace {
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
 constexpr char kSolidClass[] = "PickerTestSolid";
 
-// What a solid window does beyond showing its colour, kept in its extra bytes.
-enum Behaviour : LONG_PTR { kPlain, kVanishes, kGrows };
-constexpr char kGrowth[] = " and more";
-
-// WM_GETTEXT of a window whose title has grown since its length was asked.
-LRESULT GrownTitle(HWND window, WPARAM room, char* buffer) {
-  std::string title(static_cast<size_t>(DefWindowProcA(window, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-  DefWindowProcA(window, WM_GETTEXT, title.size(), reinterpret_cast<LPARAM>(title.data()));
-  title = title.c_str() + std::string(kGrowth);
-  if (room == 0) return 0;
-  const size_t copied = std::min(title.size(), static_cast<size_t>(room) - 1);
-  title.copy(buffer, copied);
-  buffer[copied] = '\0';
-  return static_cast<LRESULT>(copied);
-}
+// What a solid window does beyond showing its colour, kept in its extra bytes:
+// the behaviour, then the title length it claims.
+enum Behaviour : LONG_PTR { kPlain, kVanishes, kClaimsLength };
+constexpr int kBehaviourSlot = 0;
+constexpr int kClaimedLengthSlot = sizeof(LONG_PTR);
 
 void FillWithColour(HWND window, HDC dc) {
   RECT client;
@@ -41,14 +31,13 @@ LRESULT CALLBACK SolidProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       FillWithColour(window, reinterpret_cast<HDC>(wParam));
       return 1;
     case WM_GETTEXTLENGTH:
-      if (GetWindowLongPtrA(window, 0) == kVanishes) {
-        DestroyWindow(window);
-        return 20;  // the length it would have had
+      switch (GetWindowLongPtrA(window, kBehaviourSlot)) {
+        case kVanishes:
+          DestroyWindow(window);
+          return 20;  // the length it would have had
+        case kClaimsLength:
+          return GetWindowLongPtrA(window, kClaimedLengthSlot);
       }
-      break;
-    case WM_GETTEXT:
-      if (GetWindowLongPtrA(window, 0) == kGrows)
-        return GrownTitle(window, wParam, reinterpret_cast<char*>(lParam));
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -58,7 +47,7 @@ void RegisterClasses() {
   static const ATOM registered = [] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = SolidProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = kSolidClass;
@@ -68,14 +57,15 @@ void RegisterClasses() {
 }
 
 HWND CreateSolid(const RECT& place, COLORREF colour, const std::string& title,
-                 Behaviour behaviour) {
+                 Behaviour behaviour, LRESULT claimedLength = 0) {
   RegisterClasses();
   const HWND window = CreateWindowExA(
       WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kSolidClass, "", WS_POPUP,
       place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr,
       GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-  SetWindowLongPtrA(window, 0, behaviour);
+  SetWindowLongPtrA(window, kBehaviourSlot, behaviour);
+  SetWindowLongPtrA(window, kClaimedLengthSlot, claimedLength);
   // Wine refuses a window created with a very long title, but takes it afterwards.
   SetWindowTextA(window, title.c_str());
   ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -164,11 +154,33 @@ bool InFrame(const RECT& r, int x, int y) {
   return ShowsFrames(before, after, {});
 }
 
-int DarkPixels(const Pixels& pixels) {
-  constexpr uint32_t kDark = 0x50;
-  return static_cast<int>(std::count_if(pixels.data.begin(), pixels.data.end(), [](uint32_t p) {
-    return (p & 0xFF) < kDark && ((p >> 8) & 0xFF) < kDark && ((p >> 16) & 0xFF) < kDark;
+namespace {
+
+int Count(const Pixels& pixels, bool (*matches)(int r, int g, int b)) {
+  return static_cast<int>(std::count_if(pixels.data.begin(), pixels.data.end(), [&](uint32_t p) {
+    return matches(static_cast<int>(p >> 16) & 0xFF, static_cast<int>(p >> 8) & 0xFF,
+                   static_cast<int>(p) & 0xFF);
   }));
+}
+
+bool IsDark(int r, int g, int b) { return r < 0x50 && g < 0x50 && b < 0x50; }
+bool IsLight(int r, int g, int b) { return r >= 0xE0 && g >= 0xE0 && b >= 0xE0; }
+
+constexpr int kLeastArrowPixels = 30;
+
+// Both pictures are mostly white; the empty X root shows mostly black.
+bool MostlyLight(const Pixels& picture) {
+  return Count(picture, IsLight) * 5 >= static_cast<int>(picture.data.size()) * 3;
+}
+
+}  // namespace
+
+bool ShowsArrowPicture(const Pixels& picture) {
+  return MostlyLight(picture) && Count(picture, IsDark) >= kLeastArrowPixels;
+}
+
+bool ShowsBareCrosshairPicture(const Pixels& picture) {
+  return MostlyLight(picture) && Count(picture, IsDark) == 0;
 }
 
 void Pump() {
@@ -213,8 +225,9 @@ HWND CreateVanishingWindow(const RECT& place, COLORREF colour, const std::string
   return CreateSolid(place, colour, title, kVanishes);
 }
 
-HWND CreateGrowingWindow(const RECT& place, COLORREF colour, const std::string& title) {
-  return CreateSolid(place, colour, title, kGrows);
+HWND CreateWindowClaimingLength(const RECT& place, COLORREF colour, const std::string& title,
+                                int32_t length) {
+  return CreateSolid(place, colour, title, kClaimsLength, length);
 }
 
 }  // namespace picker_test

@@ -39,8 +39,10 @@ bool InFrame(const RECT& rect, int x, int y);
                                        const std::vector<RECT>& frames);
 ::testing::AssertionResult Unchanged(const Pixels& before, const Pixels& after);
 
-// Near-black pixels: the arrow picture has a black arrow, the bare crosshair none.
-int DarkPixels(const Pixels& pixels);
+// What 图片框1 shows: both pictures are mostly white, only the arrow picture has
+// a black arrow.
+bool ShowsArrowPicture(const Pixels& picture);
+bool ShowsBareCrosshairPicture(const Pixels& picture);
 
 // Dispatches every queued message of this thread.
 void Pump();
@@ -70,8 +72,9 @@ class SolidWindow {
 // A solid window that destroys itself when asked for its title length, as a window
 // closing between WindowFromPoint and the title fetch does.
 HWND CreateVanishingWindow(const RECT& place, COLORREF colour, const std::string& title);
-// A solid window whose title grows by " and more" right after its length is asked.
-HWND CreateGrowingWindow(const RECT& place, COLORREF colour, const std::string& title);
+// A solid window that answers WM_GETTEXTLENGTH with `length`, whatever its title.
+HWND CreateWindowClaimingLength(const RECT& place, COLORREF colour, const std::string& title,
+                                int32_t length);
 
 inline RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 

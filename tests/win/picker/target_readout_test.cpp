@@ -60,15 +60,40 @@ TEST_F(PickerFormTest, TickOverTheMainWindowShowsItsOwnCaption) {
             HandleText(static_cast<int32_t>(reinterpret_cast<intptr_t>(rt::WindowOf(*form_)))));
 }
 
-TEST_F(PickerFormTest, TitleThatGrowsAfterTheLengthQueryIsCutToThatLength) {
-  const HWND growing = CreateGrowingWindow(kTargetPlace, kSand, "Hello");
+// The buffer is sized by the length the window reports, whatever it reports.
+struct ClaimCase {
+  const char* name;
+  int32_t claimedLength;
+  const char* caption;
+};
+void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
+
+class PickerClaimedLengthTest : public PickerFormTest,
+                                public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(PickerClaimedLengthTest, TitleIsCutToTheReportedLength) {
+  const ClaimCase& c = GetParam();
+  const HWND window = CreateWindowClaimingLength(kTargetPlace, kSand, "Hello", c.claimedLength);
   PointAt({(kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2});
+  rt::SetCaption(*form_, form::标签1, "old caption");
 
   picker::OnPollTick(*form_);
 
-  EXPECT_EQ(rt::Caption(*form_, form::标签1), "Hello");
-  DestroyWindow(growing);
+  EXPECT_EQ(rt::Caption(*form_, form::标签1), c.caption);
+  EXPECT_EQ(rt::Content(*form_, form::编辑框1),
+            HandleText(static_cast<int32_t>(reinterpret_cast<intptr_t>(window))));
+  DestroyWindow(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PickerClaimedLengthTest,
+    ::testing::Values(ClaimCase{"TitleGrewAfterTheQuery", 3, "Hel"},
+                      ClaimCase{"Exact", 5, "Hello"},
+                      ClaimCase{"Zero", 0, ""},
+                      ClaimCase{"MinusOneLeavesNoRoom", -1, ""},
+                      ClaimCase{"Negative", -5, ""},
+                      ClaimCase{"LargestWrapsToNegative", INT32_MAX, ""}),
+    [](const ::testing::TestParamInfo<ClaimCase>& info) { return info.param.name; });
 
 TEST_F(PickerFormTest, WindowVanishingBeforeTheTitleFetchLeavesAnEmptyTitle) {
   const HWND vanishing = CreateVanishingWindow(kTargetPlace, kSand, "about to go");

@@ -12,7 +12,6 @@ constexpr char kMainWindowTitle[] = "Corvane-Tremblix";
 constexpr int kStartDeadlineMs = 30000;  // a cold Wine process start can be slow
 constexpr DWORD kExitDeadlineMs = 15000;
 constexpr UINT kTextTimeoutMs = 5000;
-constexpr int kArrowDarkPixels = 30;
 
 // Client-area places of the controls in the form.
 constexpr POINT kCrosshairAt = {5, 5};
@@ -94,7 +93,7 @@ TremblixProcess::TremblixProcess() {
   EXPECT_NE(handleBox_, nullptr);
   // Up on the display: the arrow picture shows in 图片框1.
   const RECT picture = Inflated(WindowRect(crosshair_), -3);
-  EXPECT_TRUE(WaitUntil([&] { return DarkPixels(Capture(picture)) > kArrowDarkPixels; },
+  EXPECT_TRUE(WaitUntil([&] { return ShowsArrowPicture(Capture(picture)); },
                         kStartDeadlineMs))
       << "the main window is not on the display";
 }
