@@ -1,0 +1,149 @@
+// Measures tremblix.exe beside the floor programs it cannot beat and prints one
+// markdown table. Run under Wine in its own Xvfb (./bench does that).
+// Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--only start-up|idle|rhythm|tick]
+//                     [--program EXE] [--floor EXE]   (other builds, to find what costs)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "benchmark/bench.h"
+
+namespace {
+
+constexpr int kLaunches = 9;
+constexpr double kStartUpGoal = 1.10;
+constexpr double kMemoryGoal = 1.25;
+constexpr double kIdleCpuGoalPercent = 1.0;
+constexpr double kRhythmGoal = 0.98;
+constexpr double kSizeGoalKb = 300;
+
+std::string Format(const char* format, double value) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
+
+double Ratio(const bench::Pair& pair) { return pair.floor > 0 ? pair.program / pair.floor : 0; }
+
+void Row(const std::string& measure, const std::string& program, const std::string& floor,
+         const std::string& ratio, const std::string& goal, const std::string& verdict) {
+  std::printf("| %s | %s | %s | %s | %s | %s |\n", measure.c_str(), program.c_str(), floor.c_str(),
+              ratio.c_str(), goal.c_str(), verdict.c_str());
+}
+
+void PairRow(const std::string& measure, const char* format, const bench::Pair& pair,
+             const std::string& goal = "", double most = 0) {
+  const double ratio = Ratio(pair);
+  Row(measure, Format(format, pair.program), Format(format, pair.floor), Format("%.2f", ratio), goal,
+      most > 0 ? Verdict(ratio <= most) : "");
+}
+
+void PrintStartUp(const bench::StartUp& startUp) {
+  PairRow(Format("start-up to visible and painted, median of %.0f (ms)", startUp.launches), "%.0f",
+          startUp.paintedMs, "ratio <= 1.10", kStartUpGoal);
+  PairRow("start-up to visible only (ms)", "%.0f", startUp.visibleMs);
+  PairRow("CPU time of the process by then (ms)", "%.0f", startUp.cpuMs);
+}
+
+void PrintIdleCost(const bench::IdleCost& idle) {
+  PairRow("peak working set after 3 s idle (KB)", "%.0f", idle.peakWorkingSetKb, "ratio <= 1.25",
+          kMemoryGoal);
+  PairRow("private memory after 3 s idle (KB)", "%.0f", idle.privateKb, "ratio <= 1.25", kMemoryGoal);
+  const double seconds = idle.cpuWindowMs / 1000;
+  const double stoppedPercent = 100 * idle.stoppedCpuMs.program / idle.cpuWindowMs;
+  Row(Format("CPU time in %.0f s, stopped (ms)", seconds),
+      Format("%.1f", idle.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent),
+      Format("%.1f", idle.stoppedCpuMs.floor), "", "< 1 % of one core",
+      Verdict(stoppedPercent < kIdleCpuGoalPercent));
+  Row(Format("CPU time in %.0f s, clicking every 10 ms (ms)", seconds),
+      Format("%.1f", idle.clickingCpuMs.program) +
+          Format(" (%.2f %%)", 100 * idle.clickingCpuMs.program / idle.cpuWindowMs),
+      Format("%.1f", idle.clickingCpuMs.floor), Format("%.2f", Ratio(idle.clickingCpuMs)), "", "");
+}
+
+std::string RhythmCell(double clicks, double perWindow, double closest, double bursts, double catchUps) {
+  return Format("%.1f", perWindow) + Format(" (%.0f delivered); ", clicks) + Format("closest %.0f ms; ", closest) +
+         Format("%.0f bursts", bursts) + Format(", %.0f catch-up", catchUps);
+}
+
+void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
+  for (const bench::Rhythm& r : rhythm.periods) {
+    const double ratio = Ratio(r.perWindow);
+    const bool met = ratio >= kRhythmGoal && r.bursts.program == 0;
+    Row(Format("clicks per 5 s at %.0f ms", r.periodMs),
+        RhythmCell(r.clicks.program, r.perWindow.program, r.closestMs.program, r.bursts.program,
+                   r.catchUps.program),
+        RhythmCell(r.clicks.floor, r.perWindow.floor, r.closestMs.floor, r.bursts.floor, r.catchUps.floor),
+        Format("%.3f", ratio), "rate >= 0.98, no burst", Verdict(met));
+  }
+}
+
+void PrintPollTick(const bench::PollTick& tick) {
+  Row(Format("poll tick, median of %.0f (us)", tick.ticks),
+      Format("%.0f", tick.tickUs) + Format(" (p90 %.0f)", tick.tickP90Us), "", "", "", "");
+  Row("  pointer look-up / frame toggle / handle text / title (us)",
+      Format("%.0f / ", tick.lookupUs) + Format("%.0f / ", tick.frameUs) +
+          Format("%.0f / ", tick.handleUs) + Format("%.0f", tick.titleUs),
+      "", "", "", "");
+}
+
+long long FileBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(bench::WindowsPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string WineVersion() {
+  using Version = const char*(CDECL*)();
+  const auto version = reinterpret_cast<Version>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
+  return version ? std::string("Wine ") + version() : "Windows";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::Programs programs{bench::WindowsPath(TREMBLIX_EXE), bench::WindowsPath(FLOOR_WINDOW_EXE),
+                           bench::WindowsPath(FLOOR_CLICKER_EXE), bench::WindowsPath(RECORDING_TARGET_EXE)};
+  std::string sizePath;
+  std::string only;
+  int launches = kLaunches;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--size") == 0) sizePath = argv[i + 1];
+    if (std::strcmp(argv[i], "--launches") == 0) launches = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    if (std::strcmp(argv[i], "--program") == 0) programs.tremblix = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--floor") == 0) programs.floorWindow = bench::WindowsPath(argv[i + 1]);
+  }
+  auto wanted = [&](const char* part) { return only.empty() || only == part; };
+
+  bench::StartUp startUp;
+  bench::IdleCost idle;
+  bench::ClickRhythm rhythm;
+  bench::PollTick tick;
+  if (wanted("start-up")) startUp = bench::MeasureStartUp(programs, launches);
+  if (wanted("idle")) idle = bench::MeasureIdleCost(programs);
+  if (wanted("rhythm")) rhythm = bench::MeasureClickRhythm(programs);
+  if (wanted("tick")) tick = bench::MeasurePollTick(programs);
+  const long long sizeBytes = sizePath.empty() ? -1 : FileBytes(sizePath);
+
+  std::printf("Measured by `./bench` on %s in Xvfb, x86_64 build; size of the i686 release build.\n\n",
+              WineVersion().c_str());
+  std::printf("| measure | tremblix | floor | ratio | goal | |\n|---|---:|---:|---:|---|---|\n");
+  if (wanted("start-up")) PrintStartUp(startUp);
+  if (wanted("idle")) PrintIdleCost(idle);
+  if (wanted("rhythm")) PrintClickRhythm(rhythm);
+  if (wanted("tick")) PrintPollTick(tick);
+  if (sizeBytes >= 0) {
+    const double kb = sizeBytes / 1024.0;
+    Row("stripped i686 tremblix.exe (KB)", Format("%.0f", kb), "", "", "<= 300 KB",
+        Verdict(kb <= kSizeGoalKb));
+  }
+
+  for (const std::string* note : {&startUp.note, &idle.note, &rhythm.note, &tick.note})
+    if (!note->empty()) std::printf("\nNot measured: %s\n", note->c_str());
+  return 0;
+}

@@ -1,0 +1,68 @@
+// Memory after idling, and the CPU time a program uses while it waits or clicks.
+#include <cstdint>
+#include <cstdio>
+
+#include "benchmark/bench.h"
+#include "tests/win/recording_target_process.h"
+
+namespace bench {
+namespace {
+
+constexpr DWORD kIdleBeforeMemoryMs = 3000;
+constexpr DWORD kCpuWindowMs = 10000;
+constexpr int kClickPeriodMs = 10;
+constexpr DWORD kClickerStartMs = 500;  // past the bare clicker's own start-up
+constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
+constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
+
+// CPU time the two processes use over the same kCpuWindowMs.
+Pair CpuOver(const ProcessUsage& program, const ProcessUsage& floor) {
+  const double program0 = program.Read().cpuMs, floor0 = floor.Read().cpuMs;
+  Sleep(kCpuWindowMs);
+  return {program.Read().cpuMs - program0, floor.Read().cpuMs - floor0};
+}
+
+}  // namespace
+
+IdleCost MeasureIdleCost(const Programs& programs) {
+  IdleCost result;
+  result.cpuWindowMs = kCpuWindowMs;
+  Launched program("\"" + programs.tremblix + "\"");
+  Launched floor("\"" + programs.floorWindow + "\"");
+  const HWND mainWindow = program.VisibleWindow();
+  if (!mainWindow || !floor.VisibleWindow()) {
+    result.note = "idle cost: a program showed no window";
+    return result;
+  }
+  const ProcessUsage programUsage(programs.tremblix, program.Process());
+  const ProcessUsage floorUsage(programs.floorWindow, floor.Process());
+  Sleep(kIdleBeforeMemoryMs);
+  const Usage programNow = programUsage.Read(), floorNow = floorUsage.Read();
+  result.peakWorkingSetKb = {programNow.peakWorkingSetKb, floorNow.peakWorkingSetKb};
+  result.privateKb = {programNow.privateKb, floorNow.privateKb};
+
+  result.stoppedCpuMs = CpuOver(programUsage, floorUsage);
+  std::fprintf(stderr, "idle cost: stopped %.1f / %.1f ms\n", result.stoppedCpuMs.program,
+               result.stoppedCpuMs.floor);
+  floor.Close();
+
+  testing_support::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
+  testing_support::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);
+  if (!programTarget.Started() || !floorTarget.Started() ||
+      !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
+    result.note = "idle cost: could not start clicking";
+    return result;
+  }
+  Launched clicker("\"" + programs.floorClicker + "\" " +
+                   std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(floorTarget.Window()))) +
+                   " " + std::to_string(kClickPeriodMs));
+  Sleep(kClickerStartMs);
+  const ProcessUsage clickerUsage(programs.floorClicker, clicker.Process());
+  result.clickingCpuMs = CpuOver(programUsage, clickerUsage);
+  StopClicking(mainWindow);
+  std::fprintf(stderr, "idle cost: clicking %.1f / %.1f ms\n", result.clickingCpuMs.program,
+               result.clickingCpuMs.floor);
+  return result;
+}
+
+}  // namespace bench

@@ -1,0 +1,76 @@
+// Picker cost: the poll tick run in this process against the real main window, with
+// the pointer resting on another program's window, as during a drag.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "benchmark/bench.h"
+#include "form/main_window.h"
+#include "picker/highlight_frame.h"
+#include "picker/picker.h"
+#include "picker/target_readout.h"
+#include "runtime/form.h"
+#include "runtime/system_functions.h"
+#include "tests/win/recording_target_process.h"
+
+namespace bench {
+namespace {
+
+constexpr int kTicks = 200;  // even: every frame drawn is erased again
+constexpr RECT kTargetPlace = {20, 20, 420, 520};
+
+// What the message loop does between two ticks: the label repaints there, not in the tick.
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) rt::ProcessMessage(msg);
+}
+
+struct Timed {
+  double medianUs;
+  double p90Us;
+};
+
+Timed Time(const std::function<void()>& step) {
+  std::vector<double> us;
+  for (int i = 0; i < kTicks; ++i) {
+    const double start = NowMs();
+    step();
+    us.push_back(1000 * (NowMs() - start));
+    Pump();
+  }
+  std::sort(us.begin(), us.end());
+  return {Median(us), us[us.size() * 9 / 10]};
+}
+
+}  // namespace
+
+PollTick MeasurePollTick(const Programs&) {
+  PollTick result;
+  testing_support::RecordingTarget target("bench-picker", kTargetPlace);
+  rt::Form* form = rt::LoadWindow(form::MainWindow(), {});  // no handler bound: only the tick runs
+  if (!target.Started() || !form) {
+    result.note = "poll tick: no window to pick";
+    return result;
+  }
+  SetCursorPos((kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2);
+  Pump();
+  const auto window = static_cast<int32_t>(reinterpret_cast<intptr_t>(target.Window()));
+
+  const Timed tick = Time([&] { picker::OnPollTick(*form); });
+  result.tickUs = tick.medianUs;
+  result.tickP90Us = tick.p90Us;
+  result.lookupUs = Time([] {
+                       POINT cursor{};
+                       sys::GetCursorPos(&cursor);
+                       sys::WindowFromPoint(cursor);
+                     }).medianUs;
+  result.frameUs = Time([&] { picker::ToggleHighlight(window); }).medianUs;
+  result.handleUs = Time([&] { picker::WriteHandleText(*form, window); }).medianUs;
+  result.titleUs = Time([&] { rt::SetCaption(*form, form::标签1, picker::WindowTitle(window)); }).medianUs;
+  result.ticks = kTicks;
+  DestroyWindow(rt::WindowOf(*form));
+  Pump();
+  return result;
+}
+
+}  // namespace bench
