@@ -1,0 +1,60 @@
+// The real main window in this process with the picker's and the clicker's handlers
+// bound, shared by every test of the process: under Wine with no window manager,
+// taking a captioned window off the screen costs seconds.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "clicker/clicker.h"
+#include "form/main_window.h"
+#include "picker/highlight_frame.h"
+#include "picker/picker.h"
+#include "runtime/form.h"
+#include "tests/win/reliability/support.h"
+
+namespace reliability {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const rt::Binding kBindings[] = {
+        {form::图片框1, rt::Event::LeftDown, nullptr, picker::OnPress},
+        {form::图片框1, rt::Event::LeftUp, nullptr, picker::OnRelease},
+        {form::时钟1, rt::Event::Tick, picker::OnPollTick},
+        {form::按钮1, rt::Event::Click, clicker::OnStartStop},
+        {form::时钟2, rt::Event::Tick, clicker::OnClickTick},
+    };
+    if (form_ == nullptr) form_ = rt::LoadWindow(form::MainWindow(), kBindings);
+  }
+
+  void SetUp() override { ASSERT_NE(form_, nullptr); }
+
+  // Idle again: no drag, no frame on the screen, no clicking.
+  void TearDown() override {
+    if (rt::Interval(*form_, form::时钟1) != 0) picker::OnRelease(*form_, 0, 0, 0);
+    if (picker::shownFlag == 1) picker::ToggleHighlight(picker::lastWindow);
+    rt::SetInterval(*form_, form::时钟2, 0);
+    ReleaseCapture();
+    PumpFor(20);
+  }
+
+  HWND Control(int control) const { return rt::ToHwnd(rt::WindowHandle(*form_, control)); }
+
+  // 按钮1 pressed the way a mouse click does it: the button reports BN_CLICKED.
+  void Press() { SendMessageA(Control(form::按钮1), BM_CLICK, 0, 0); }
+
+  static inline rt::Form* form_ = nullptr;
+};
+
+// Puts the pointer on a screen point and waits until the system reports it there.
+inline void PointAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  PumpUntil([&] {
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y;
+  }, 2000);
+}
+
+}  // namespace reliability
