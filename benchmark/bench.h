@@ -107,7 +107,7 @@ StartUp MeasureStartUp(const Programs& programs, int launches);
 struct IdleCost {
   Pair peakWorkingSetKb;
   Pair privateKb;
-  Pair stoppedCpuMs;   // over kCpuWindowMs, the floor being the empty window
+  Pair stoppedCpuMs;   // over cpuWindowMs, the floor being the empty window
   Pair clickingCpuMs;  // clicking every 10 ms, the floor being the bare timer
   double cpuWindowMs = 0;
   std::string note;

@@ -26,7 +26,8 @@ std::string Format(const char* format, double value) {
 
 std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
 
-double Ratio(const bench::Pair& pair) { return pair.floor > 0 ? pair.program / pair.floor : 0; }
+bool Measured(const bench::Pair& pair) { return pair.program > 0 && pair.floor > 0; }
+double Ratio(const bench::Pair& pair) { return Measured(pair) ? pair.program / pair.floor : 0; }
 
 void Row(const std::string& measure, const std::string& program, const std::string& floor,
          const std::string& ratio, const std::string& goal, const std::string& verdict) {
@@ -36,6 +37,10 @@ void Row(const std::string& measure, const std::string& program, const std::stri
 
 void PairRow(const std::string& measure, const char* format, const bench::Pair& pair,
              const std::string& goal = "", double most = 0) {
+  if (!Measured(pair)) {
+    Row(measure, "-", "-", "", goal, most > 0 ? "not measured" : "");
+    return;
+  }
   const double ratio = Ratio(pair);
   Row(measure, Format(format, pair.program), Format(format, pair.floor), Format("%.2f", ratio), goal,
       most > 0 ? Verdict(ratio <= most) : "");
@@ -52,7 +57,13 @@ void PrintIdleCost(const bench::IdleCost& idle) {
   PairRow("peak working set after 3 s idle (KB)", "%.0f", idle.peakWorkingSetKb, "ratio <= 1.25",
           kMemoryGoal);
   PairRow("private memory after 3 s idle (KB)", "%.0f", idle.privateKb, "ratio <= 1.25", kMemoryGoal);
+  if (idle.cpuWindowMs <= 0) return;
   const double seconds = idle.cpuWindowMs / 1000;
+  if (idle.stoppedCpuMs.program < 0) {
+    Row(Format("CPU time in %.0f s, stopped (ms)", seconds), "-", "-", "", "< 1 % of one core",
+        "not measured");
+    return;
+  }
   const double stoppedPercent = 100 * idle.stoppedCpuMs.program / idle.cpuWindowMs;
   Row(Format("CPU time in %.0f s, stopped (ms)", seconds),
       Format("%.1f", idle.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent),
@@ -82,6 +93,7 @@ void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
 }
 
 void PrintPollTick(const bench::PollTick& tick) {
+  if (tick.ticks == 0) return;
   Row(Format("poll tick, median of %.0f (us)", tick.ticks),
       Format("%.0f", tick.tickUs) + Format(" (p90 %.0f)", tick.tickP90Us), "", "", "", "");
   Row("  pointer look-up / frame toggle / handle text / title (us)",

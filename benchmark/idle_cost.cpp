@@ -15,11 +15,13 @@ constexpr DWORD kClickerStartMs = 500;  // past the bare clicker's own start-up
 constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
 constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
 
-// CPU time the two processes use over the same kCpuWindowMs.
+// CPU time the two processes use over the same kCpuWindowMs; -1 where it cannot be read.
 Pair CpuOver(const ProcessUsage& program, const ProcessUsage& floor) {
   const double program0 = program.Read().cpuMs, floor0 = floor.Read().cpuMs;
   Sleep(kCpuWindowMs);
-  return {program.Read().cpuMs - program0, floor.Read().cpuMs - floor0};
+  const double program1 = program.Read().cpuMs, floor1 = floor.Read().cpuMs;
+  return {program0 < 0 || program1 < 0 ? -1 : program1 - program0,
+          floor0 < 0 || floor1 < 0 ? -1 : floor1 - floor0};
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ double FieldKb(const std::string& text, const char* name) {
   return total;
 }
 
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 double FileTimeMs(const FILETIME& t) {
   return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
 }
@@ -91,6 +95,8 @@ Usage ProcessUsage::Read() const {
     usage.privateKb = FieldKb(rollup, "Private_Clean:") + FieldKb(rollup, "Private_Dirty:");
     return usage;
   }
+  // What Wine reports for another process would read as a program that costs nothing.
+  if (UnderWine()) return usage;
   FILETIME created, exited, kernel, user;
   if (GetProcessTimes(process_, &created, &exited, &kernel, &user))
     usage.cpuMs = FileTimeMs(kernel) + FileTimeMs(user);

@@ -36,7 +36,7 @@ struct Look {
 };
 
 bool Shows(const std::vector<unsigned>& pixels, const Look& look) {
-  if (look.where.empty()) return false;
+  if (look.where.empty() || pixels.empty()) return false;
   for (size_t i = 0; i < look.where.size(); ++i)
     if (pixels[look.where[i]] != look.colour[i]) return false;
   return true;
