@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/helpers/recording.h"
+
 namespace bench {
 
 double NowMs();  // QueryPerformanceCounter, in milliseconds
@@ -43,6 +45,9 @@ struct Usage {
   double peakWorkingSetKb = -1;  // the most memory it has had resident
   double privateKb = -1;         // resident memory of its own, shared with no other process
 };
+
+// Whether a /proc command line is a run of `program` (a Windows path, any case).
+bool RunsProgram(std::string cmdline, const std::string& program);
 
 // The counters of a started program; `program` is the Windows path it was started from.
 class ProcessUsage {
@@ -122,6 +127,16 @@ struct Rhythm {
   Pair bursts;      // presses closer than half the period to the one before
   Pair catchUps;    // ... of which the one before came late by as much: the schedule held
 };
+// The left-button presses a recording target holds from entry `from` on.
+struct Presses {
+  int count = 0;
+  double perWindow = 0;  // presses per 5 s, from the first and last press times
+  double closestMs = 0;
+  int bursts = 0;    // presses closer than half the period to the one before
+  int catchUps = 0;  // bursts that only make up for the late press before them
+};
+Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
+
 struct ClickRhythm {
   std::vector<Rhythm> periods;
   double windowMs = 0;

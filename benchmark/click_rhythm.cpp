@@ -75,13 +75,24 @@ std::wstring HandleText(HWND window) {
   return std::to_wstring(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
 }
 
-struct Presses {
+int PressCount(const testing_support::RecordingTarget& target) {
   int count = 0;
-  double perWindow = 0;  // presses per kWindowMs, from the first and last press times
-  double closestMs = 0;
-  int bursts = 0;
-  int catchUps = 0;  // bursts that only make up for the late press before them
-};
+  for (const recording::Entry& e : target.Entries()) count += e.message == WM_LBUTTONDOWN;
+  return count;
+}
+
+// Both programs have clicked twice since the counts `a0` and `b0`.
+bool WaitForPresses(const testing_support::RecordingTarget& a, int a0,
+                    const testing_support::RecordingTarget& b, int b0) {
+  const double deadline = NowMs() + kFirstPressDeadlineMs;
+  while (NowMs() < deadline) {
+    if (PressCount(a) >= a0 + 2 && PressCount(b) >= b0 + 2) return true;
+    Sleep(5);
+  }
+  return false;
+}
+
+}  // namespace
 
 // The left-button presses recorded after entry `from`, and their rhythm from their
 // post times. The rate counts intervals between presses over the time they span, so
@@ -115,25 +126,6 @@ Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, 
     presses.perWindow = kWindowMs * (presses.count - 1) / static_cast<double>(last - first);
   return presses;
 }
-
-int PressCount(const testing_support::RecordingTarget& target) {
-  int count = 0;
-  for (const recording::Entry& e : target.Entries()) count += e.message == WM_LBUTTONDOWN;
-  return count;
-}
-
-// Both programs have clicked twice since the counts `a0` and `b0`.
-bool WaitForPresses(const testing_support::RecordingTarget& a, int a0,
-                    const testing_support::RecordingTarget& b, int b0) {
-  const double deadline = NowMs() + kFirstPressDeadlineMs;
-  while (NowMs() < deadline) {
-    if (PressCount(a) >= a0 + 2 && PressCount(b) >= b0 + 2) return true;
-    Sleep(5);
-  }
-  return false;
-}
-
-}  // namespace
 
 bool StartClicking(HWND mainWindow, HWND target, int periodMs) {
   const Controls controls = ControlsOf(mainWindow);

@@ -29,17 +29,6 @@ std::string ReadWhole(const std::string& path) {
   return text;
 }
 
-// Whether a /proc command line starts a run of `program` (a Windows path, any case).
-bool Runs(std::string cmdline, const std::string& program) {
-  if (!cmdline.empty() && cmdline[0] == '"') cmdline.erase(0, 1);
-  if (cmdline.size() < program.size()) return false;
-  for (size_t i = 0; i < program.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(cmdline[i])) != std::tolower(static_cast<unsigned char>(program[i])))
-      return false;
-  const char next = cmdline.size() == program.size() ? '\0' : cmdline[program.size()];
-  return next == '\0' || next == ' ' || next == '"';
-}
-
 // "Name:   1234 kB" in a /proc status-like text, in KB; -1 when absent.
 double FieldKb(const std::string& text, const char* name) {
   double total = -1;
@@ -60,6 +49,16 @@ double FileTimeMs(const FILETIME& t) {
 
 }  // namespace
 
+bool RunsProgram(std::string cmdline, const std::string& program) {
+  if (!cmdline.empty() && cmdline[0] == '"') cmdline.erase(0, 1);
+  if (cmdline.size() < program.size()) return false;
+  for (size_t i = 0; i < program.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(cmdline[i])) != std::tolower(static_cast<unsigned char>(program[i])))
+      return false;
+  const char next = cmdline.size() == program.size() ? '\0' : cmdline[program.size()];
+  return next == '\0' || next == ' ' || next == '"';
+}
+
 ProcessUsage::ProcessUsage(const std::string& program, HANDLE process) : process_(process) {
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA((std::string(kProc) + "*").c_str(), &found);
@@ -67,7 +66,7 @@ ProcessUsage::ProcessUsage(const std::string& program, HANDLE process) : process
   do {
     if (!std::isdigit(static_cast<unsigned char>(found.cFileName[0]))) continue;
     const std::string folder = std::string(kProc) + found.cFileName + "\\";
-    if (Runs(ReadWhole(folder + "cmdline"), program)) {
+    if (RunsProgram(ReadWhole(folder + "cmdline"), program)) {
       procFolder_ = folder;
       break;
     }

@@ -1,0 +1,102 @@
+// The benchmark's own arithmetic: a wrong rate or burst count would misreport the
+// program, and a wrong process match would report another program's CPU time.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "benchmark/bench.h"
+
+namespace {
+
+constexpr int kPeriodMs = 10;
+
+// A target's record: a move, press and release per click, posted at `times`.
+std::vector<recording::Entry> Clicks(const std::vector<uint32_t>& times) {
+  std::vector<recording::Entry> entries;
+  for (const uint32_t t : times) {
+    entries.push_back({WM_MOUSEMOVE, MK_RBUTTON, 0x018E0069, t});
+    entries.push_back({WM_LBUTTONDOWN, MK_LBUTTON, 0x018E0069, t});
+    entries.push_back({WM_LBUTTONUP, 0, 0x018E0069, t});
+  }
+  return entries;
+}
+
+std::vector<uint32_t> Steady(uint32_t start, int count, uint32_t period) {
+  std::vector<uint32_t> times;
+  for (int i = 0; i < count; ++i) times.push_back(start + static_cast<uint32_t>(i) * period);
+  return times;
+}
+
+struct RhythmCase {
+  const char* name;
+  std::vector<uint32_t> times;
+  int count;
+  double perWindow;
+  double closestMs;
+  int bursts;
+  int catchUps;
+};
+
+TEST(BenchmarkRhythm, RatesBurstsAndCatchUpsFromPostTimes) {
+  const RhythmCase cases[] = {
+      {"steady", Steady(1000, 501, 10), 501, 500, 10, 0, 0},
+      // 7 ms late, then back on schedule: the rate holds, the close pair is a catch-up.
+      {"late then on time", {0, 10, 20, 37, 40, 50}, 6, 500, 3, 1, 1},
+      // An extra tick between two on time: a burst that makes up for nothing.
+      {"extra tick", {0, 10, 12, 20, 30}, 5, 4 * 5000 / 30.0, 2, 1, 0},
+      // GetTickCount wraps after 49.7 days; gaps across it are still 10 ms.
+      {"across the wrap", {0xFFFFFFEC, 0xFFFFFFF6, 0, 10}, 4, 500, 10, 0, 0},
+      {"one press", {5}, 1, 0, 0, 0, 0},
+  };
+  for (const RhythmCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bench::Presses p = bench::PressesSince(Clicks(c.times), 0, kPeriodMs);
+    EXPECT_EQ(p.count, c.count);
+    EXPECT_NEAR(p.perWindow, c.perWindow, 0.01);
+    EXPECT_EQ(p.closestMs, c.closestMs);
+    EXPECT_EQ(p.bursts, c.bursts);
+    EXPECT_EQ(p.catchUps, c.catchUps);
+  }
+}
+
+TEST(BenchmarkRhythm, CountsOnlyPressesFromTheGivenEntry) {
+  // Three clicks before the window opens: a burst among them must not count.
+  std::vector<recording::Entry> entries = Clicks({0, 1, 2});
+  const size_t from = entries.size();
+  const std::vector<recording::Entry> window = Clicks(Steady(100, 11, 10));
+  entries.insert(entries.end(), window.begin(), window.end());
+  const bench::Presses p = bench::PressesSince(entries, from, kPeriodMs);
+  EXPECT_EQ(p.count, 11);
+  EXPECT_EQ(p.bursts, 0);
+  EXPECT_NEAR(p.perWindow, 500, 0.01);
+}
+
+TEST(BenchmarkProcess, MatchesTheCommandLineOfTheProgramOnly) {
+  const std::string program = "Z:\\work\\build\\win64\\app\\tremblix.exe";
+  const struct {
+    std::string cmdline;
+    bool runs;
+  } cases[] = {
+      {program + std::string(1, '\0'), true},
+      {"\"" + program + "\"" + std::string(1, '\0'), true},
+      {"z:\\WORK\\build\\win64\\APP\\tremblix.exe", true},
+      {program + " 123 10", true},
+      {program + ".bak", false},
+      {"Z:\\work\\build-other\\win64\\app\\tremblix.exe", false},
+      {"Z:\\work\\build\\win64\\app\\tremblix", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmdline);
+    EXPECT_EQ(bench::RunsProgram(c.cmdline, program), c.runs);
+  }
+}
+
+TEST(BenchmarkMedian, OddEvenAndEmpty) {
+  EXPECT_EQ(bench::Median({5, 1, 3}), 3);
+  EXPECT_EQ(bench::Median({4, 1, 3, 2}), 2.5);
+  EXPECT_EQ(bench::Median({}), 0);
+}
+
+}  // namespace
