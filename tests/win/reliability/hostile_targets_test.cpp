@@ -95,7 +95,7 @@ TEST(ReliabilityHungTarget, ClickingItKeepsTheProgramAnsweringAndOnTime) {
   ASSERT_TRUE(app.Started());
   ASSERT_TRUE(app.SetText(app.HandleBox(), HandleText(hung.Window())));
 
-  StartClicking(app);
+  ASSERT_NO_FATAL_FAILURE(StartClicking(app));
   Mark(hung.Window());
   const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
   Mark(hung.Window());
@@ -152,7 +152,7 @@ TEST(ReliabilityFloodedTarget, PostsIntoItNeverStopTheTimer) {
   ASSERT_TRUE(app.Started());
   ASSERT_TRUE(app.SetText(app.HandleBox(), HandleText(hung.Window())));
 
-  StartClicking(app);
+  ASSERT_NO_FATAL_FAILURE(StartClicking(app));
   Mark(hung.Window());
   const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
   Mark(hung.Window());
@@ -214,9 +214,9 @@ TEST_P(ReliabilityTargetGone, WhileClickingPostsFailQuietlyAndTheNextPickIsClick
   const HWND first = killing ? process.Window() : window.Window();
   Tremblix app;
   ASSERT_TRUE(app.Started());
-  Pick(app, first, killing ? Centre(kLowRight) : window.Centre());
+  ASSERT_NO_FATAL_FAILURE(Pick(app, first, killing ? Centre(kLowRight) : window.Centre()));
 
-  StartClicking(app);
+  ASSERT_NO_FATAL_FAILURE(StartClicking(app));
   if (killing) {
     process.Kill();
   } else {
@@ -230,7 +230,7 @@ TEST_P(ReliabilityTargetGone, WhileClickingPostsFailQuietlyAndTheNextPickIsClick
   EXPECT_EQ(app.Text(app.Button()), "停止");
 
   // Still running: a new pick is clicked at the next tick, without a restart.
-  Pick(app, next.Window(), next.Centre());
+  ASSERT_NO_FATAL_FAILURE(Pick(app, next.Window(), next.Centre()));
   const double from = NowMs();
   PumpFor(kRhythmMs);
   EXPECT_TRUE(KeepsRhythm(ClicksSince(next, from), kPeriodMs, kRhythmMs));
