@@ -43,7 +43,7 @@ class Launched {
 struct Usage {
   double cpuMs = -1;             // user and kernel time so far, all threads
   double peakWorkingSetKb = -1;  // the most memory it has had resident
-  double privateKb = -1;         // resident memory of its own, shared with no other process
+  double privateKb = -1;         // memory of its own (private bytes), resident part under Wine
 };
 
 // Whether a /proc command line is a run of `program` (a Windows path, any case).

@@ -91,7 +91,10 @@ Usage ProcessUsage::Read() const {
     }
     usage.peakWorkingSetKb = FieldKb(ReadWhole(procFolder_ + "status"), "VmHWM:");
     const std::string rollup = ReadWhole(procFolder_ + "smaps_rollup");
-    usage.privateKb = FieldKb(rollup, "Private_Clean:") + FieldKb(rollup, "Private_Dirty:");
+    // Anonymous pages (heaps, stacks, written copies of image pages) are what Windows
+    // counts as private bytes. /proc's "Private_" also counts file pages that no other
+    // process happens to map at the moment, which moves with whatever else runs.
+    usage.privateKb = FieldKb(rollup, "Anonymous:");
     return usage;
   }
   // What Wine reports for another process would read as a program that costs nothing.
