@@ -91,7 +91,6 @@ struct Programs {
   std::string tremblix;
   std::string floorWindow;
   std::string floorClicker;
-  std::string recordingTarget;
 };
 
 // Figures of one program, or the same figure of the program and its floor.
@@ -154,6 +153,6 @@ struct PollTick {
   int ticks = 0;
   std::string note;
 };
-PollTick MeasurePollTick(const Programs& programs);
+PollTick MeasurePollTick();
 
 }  // namespace bench

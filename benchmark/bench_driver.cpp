@@ -119,7 +119,7 @@ std::string WineVersion() {
 
 int main(int argc, char** argv) {
   bench::Programs programs{bench::WindowsPath(TREMBLIX_EXE), bench::WindowsPath(FLOOR_WINDOW_EXE),
-                           bench::WindowsPath(FLOOR_CLICKER_EXE), bench::WindowsPath(RECORDING_TARGET_EXE)};
+                           bench::WindowsPath(FLOOR_CLICKER_EXE)};
   std::string sizePath;
   std::string only;
   int launches = kLaunches;
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   if (wanted("start-up")) startUp = bench::MeasureStartUp(programs, launches);
   if (wanted("idle")) idle = bench::MeasureIdleCost(programs);
   if (wanted("rhythm")) rhythm = bench::MeasureClickRhythm(programs);
-  if (wanted("tick")) tick = bench::MeasurePollTick(programs);
+  if (wanted("tick")) tick = bench::MeasurePollTick();
   const long long sizeBytes = sizePath.empty() ? -1 : FileBytes(sizePath);
 
   std::printf("Measured by `./bench` on %s in Xvfb, x86_64 build; size of the i686 release build.\n\n",

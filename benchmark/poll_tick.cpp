@@ -44,7 +44,7 @@ Timed Time(const std::function<void()>& step) {
 
 }  // namespace
 
-PollTick MeasurePollTick(const Programs&) {
+PollTick MeasurePollTick() {
   PollTick result;
   testing_support::RecordingTarget target("bench-picker", kTargetPlace);
   rt::Form* form = rt::LoadWindow(form::MainWindow(), {});  // no handler bound: only the tick runs
