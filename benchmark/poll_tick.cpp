@@ -16,7 +16,8 @@
 namespace bench {
 namespace {
 
-constexpr int kTicks = 200;  // even: every frame drawn is erased again
+constexpr int kTicks = 200;        // even: every frame drawn is erased again
+constexpr int kWarmUpTicks = 20;   // untimed: functions resolved, window painted, caches filled
 constexpr RECT kTargetPlace = {20, 20, 420, 520};
 
 // What the message loop does between two ticks: the label repaints there, not in the tick.
@@ -31,6 +32,10 @@ struct Timed {
 };
 
 Timed Time(const std::function<void()>& step) {
+  for (int i = 0; i < kWarmUpTicks; ++i) {
+    step();
+    Pump();
+  }
   std::vector<double> us;
   for (int i = 0; i < kTicks; ++i) {
     const double start = NowMs();
