@@ -33,7 +33,7 @@ wine_env_start() {
   export LC_ALL=zh_CN.UTF-8
 
   if [ "$mode" = headless ] || [ -z "${DISPLAY:-}" ]; then
-    local n=90
+    local n=${XVFB_FIRST_DISPLAY:-90}
     while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     _wine_env_pids+=($!)
