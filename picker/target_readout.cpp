@@ -17,12 +17,18 @@ int32_t ReadHandleText(const rt::Form& form) {
   return common::Truncate(common::TextToNumber(rt::Content(form, form::编辑框1)));
 }
 
+// A window may claim any title length; one claiming about 2 GB must not make every
+// tick ask for that much memory (on 32-bit Windows the request fails and ends the
+// program). No real title comes near this.
+constexpr int32_t kLongestTitleBytes = 16 * 1024 * 1024;
+
 std::string WindowTitle(int32_t window) {
   const HWND hwnd = rt::ToHwnd(window);
   // Room for the terminator, computed through the truncation as every size is: a
   // window may answer WM_GETTEXTLENGTH with any number, and -5 or INT32_MAX leave none.
-  const int32_t size = common::Truncate(sys::GetWindowTextLengthA(hwnd) + 1.0);
+  int32_t size = common::Truncate(sys::GetWindowTextLengthA(hwnd) + 1.0);
   if (size <= 0) return {};
+  if (size > kLongestTitleBytes + 1) size = kLongestTitleBytes + 1;
   std::string buffer = common::Spaces(static_cast<std::size_t>(size));
   sys::GetWindowTextA(hwnd, buffer.data(), size);
   return std::string(buffer.c_str());

@@ -2,6 +2,8 @@
 // what lands in 编辑框1 and 标签1.
 #include "picker/target_readout.h"
 
+#include <windows.h>
+#include <psapi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,10 +78,16 @@ TEST_P(PickerClaimedLengthTest, TitleIsCutToTheReportedLength) {
   const HWND window = CreateWindowClaimingLength(kTargetPlace, kSand, "Hello", c.claimedLength);
   PointAt({(kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2});
   rt::SetCaption(*form_, form::标签1, "old caption");
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
 
   picker::OnPollTick(*form_);
 
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
   EXPECT_EQ(rt::Caption(*form_, form::标签1), c.caption);
+  // Whatever the claim, the tick never asks for a buffer anywhere near it.
+  constexpr SIZE_T kMostBufferBytes = 256u << 20;
+  EXPECT_LT(after.PeakWorkingSetSize - before.PeakWorkingSetSize, kMostBufferBytes);
   EXPECT_EQ(rt::Content(*form_, form::编辑框1),
             HandleText(static_cast<int32_t>(reinterpret_cast<intptr_t>(window))));
   DestroyWindow(window);
@@ -92,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClaimCase{"Zero", 0, ""},
                       ClaimCase{"MinusOneLeavesNoRoom", -1, ""},
                       ClaimCase{"Negative", -5, ""},
-                      ClaimCase{"LargestWrapsToNegative", INT32_MAX, ""}),
+                      ClaimCase{"LargestWrapsToNegative", INT32_MAX, ""},
+                      ClaimCase{"TwoGigabytesIsNotAllocated", INT32_MAX - 1, "Hello"}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return info.param.name; });
 
 TEST_F(PickerFormTest, WindowVanishingBeforeTheTitleFetchLeavesAnEmptyTitle) {
