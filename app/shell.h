@@ -10,7 +10,7 @@ namespace app {
 // runs from a ".tmp" file. Silent on every failure.
 void SignalLauncher(const std::string& programFileName);
 
-void OnBannerPress(rt::Form& form, int x, int y, int keys);  // 图片框2 left-button-down
+void OnBannerPress(rt::Form& form, int x, int y, int keys);  // left button pressed on the banner
 void OnMainWindowDestroy(rt::Form& form);                    // main window destruction
 
 }  // namespace app

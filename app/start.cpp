@@ -14,19 +14,17 @@ using rt::Event;
 
 // Nothing is bound to the creation and close-permission events.
 const rt::Binding kBindings[] = {
-    {form::图片框1, Event::LeftDown, nullptr, picker::OnPress},
-    {form::图片框1, Event::LeftUp, nullptr, picker::OnRelease},
-    {form::时钟1, Event::Tick, picker::OnPollTick},
-    {form::按钮1, Event::Click, clicker::OnStartStop},
-    {form::时钟2, Event::Tick, clicker::OnClickTick},
-    {form::时钟3, Event::Tick, decor::OnColourTick},
-    {form::图片框2, Event::LeftDown, nullptr, app::OnBannerPress},
+    {form::kCrosshair, Event::LeftDown, nullptr, picker::OnPress},
+    {form::kCrosshair, Event::LeftUp, nullptr, picker::OnRelease},
+    {form::kPollTimer, Event::Tick, picker::OnPollTick},
+    {form::kStartStopButton, Event::Click, clicker::OnStartStop},
+    {form::kClickTimer, Event::Tick, clicker::OnClickTick},
+    {form::kColourTimer, Event::Tick, decor::OnColourTick},
+    {form::kBanner, Event::LeftDown, nullptr, app::OnBannerPress},
     {rt::kWindow, Event::Destroy, app::OnMainWindowDestroy},
 };
 
 }  // namespace
-
-std::span<const rt::Binding> MainWindowBindings() { return kBindings; }
 
 int StartRoutine() {
   rt::ResetFloatingPoint();

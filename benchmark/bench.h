@@ -80,10 +80,10 @@ class ScreenArea {
 };
 
 // tremblix.exe's own controls, driven from outside as a user would: the handle box
-// set to `target`, the interval box to `periodMs`, then 按钮1 pressed. True when the
+// set to `target`, the interval box to `periodMs`, then the Start/Stop button pressed. True when the
 // button then reads "停止".
 bool StartClicking(HWND mainWindow, HWND target, int periodMs);
-// Presses 按钮1 again; true when it reads "开始".
+// Presses the Start/Stop button again; true when it reads "开始".
 bool StopClicking(HWND mainWindow);
 
 // The paths of what is measured (Windows paths).

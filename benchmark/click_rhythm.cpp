@@ -21,7 +21,7 @@ constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
 constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
 
 struct Child {
-  HWND edit[2] = {};  // in creation order: 编辑框2 is created before 编辑框1
+  HWND edit[2] = {};  // in creation order: the period box is created before the handle box
   int edits = 0;
   HWND button = nullptr;
 };
@@ -48,9 +48,9 @@ std::wstring TextOf(HWND window) {
 }
 
 struct Controls {
-  HWND handleBox = nullptr;    // 编辑框1, hidden
-  HWND intervalBox = nullptr;  // 编辑框2
-  HWND button = nullptr;       // 按钮1
+  HWND handleBox = nullptr;    // the handle box, hidden
+  HWND intervalBox = nullptr;  // the period box
+  HWND button = nullptr;       // the Start/Stop button
 };
 
 Controls ControlsOf(HWND mainWindow) {

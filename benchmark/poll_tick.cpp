@@ -71,7 +71,7 @@ PollTick MeasurePollTick() {
                      }).medianUs;
   result.frameUs = Time([&] { picker::ToggleHighlight(window); }).medianUs;
   result.handleUs = Time([&] { picker::WriteHandleText(*form, window); }).medianUs;
-  result.titleUs = Time([&] { rt::SetCaption(*form, form::标签1, picker::WindowTitle(window)); }).medianUs;
+  result.titleUs = Time([&] { rt::SetCaption(*form, form::kTitleLabel, picker::WindowTitle(window)); }).medianUs;
   result.ticks = kTicks;
   DestroyWindow(rt::WindowOf(*form));
   Pump();

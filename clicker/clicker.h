@@ -4,7 +4,7 @@
 
 namespace clicker {
 
-void OnStartStop(rt::Form& form);  // 按钮1 click
-void OnClickTick(rt::Form& form);  // 时钟2 tick
+void OnStartStop(rt::Form& form);  // the Start/Stop button clicked
+void OnClickTick(rt::Form& form);  // each tick of the click timer
 
 }  // namespace clicker

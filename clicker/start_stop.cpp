@@ -1,5 +1,5 @@
 // The Start/Stop button and the periodic click it drives. The running state is
-// 时钟2's interval itself; 按钮1's caption only shows the last action.
+// the click timer's interval itself; the button's caption only shows the last action.
 #include "clicker/clicker.h"
 #include "clicker/mouse_sender.h"
 #include "common/number.h"
@@ -10,27 +10,27 @@ namespace {
 
 constexpr POINT kClickPoint = {105, 398};
 
-int32_t NumberIn(const rt::Form& form, int control) {
-  return common::Truncate(common::TextToNumber(rt::Content(form, control)));
+int32_t NumberIn(const rt::Form& form, rt::EditBox box) {
+  return common::Truncate(common::TextToNumber(rt::Content(form, box)));
 }
 
 }  // namespace
 
 void OnStartStop(rt::Form& form) {
-  if (rt::Interval(form, form::时钟2) == 0) {
+  if (rt::Interval(form, form::kClickTimer) == 0) {
     // Whatever the typed text converts to becomes the period; one that is not
     // positive leaves the timer stopped, and the next press starts over.
-    rt::SetInterval(form, form::时钟2, NumberIn(form, form::编辑框2));
-    rt::SetCaption(form, form::按钮1, "停止");
+    rt::SetInterval(form, form::kClickTimer, NumberIn(form, form::kPeriodBox));
+    rt::SetCaption(form, form::kStartStopButton, "停止");
   } else {
-    rt::SetInterval(form, form::时钟2, 0);
-    rt::SetCaption(form, form::按钮1, "开始");
+    rt::SetInterval(form, form::kClickTimer, 0);
+    rt::SetCaption(form, form::kStartStopButton, "开始");
   }
 }
 
 void OnClickTick(rt::Form& form) {
   // Read anew on every tick: a new pick takes effect at the next click.
-  const HWND target = rt::ToHwnd(NumberIn(form, form::编辑框1));
+  const HWND target = rt::ToHwnd(NumberIn(form, form::kHandleBox));
   PostBackgroundClick(target, kClickPoint.x, kClickPoint.y);
 }
 

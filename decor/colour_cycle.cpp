@@ -1,4 +1,4 @@
-// The contact label takes a new random colour on every tick of 时钟3.
+// The contact label takes a new random colour on every tick of the colour timer.
 #include <cstdint>
 
 #include "common/random.h"
@@ -18,7 +18,7 @@ void OnColourTick(rt::Form& form) {
   const int32_t red = rt::RandomBetween(kDarkest, kBrightest);
   const int32_t green = rt::RandomBetween(kDarkest, kBrightest);
   const int32_t blue = rt::RandomBetween(kDarkest, kBrightest);
-  rt::SetTextColor(form, form::透明标签1, common::Rgb(red, green, blue));
+  rt::SetTextColor(form, form::kContactLabel, common::Rgb(red, green, blue));
 }
 
 }  // namespace decor

@@ -4,6 +4,6 @@
 
 namespace decor {
 
-void OnColourTick(rt::Form& form);  // 时钟3 tick
+void OnColourTick(rt::Form& form);  // each tick of the colour timer
 
 }  // namespace decor

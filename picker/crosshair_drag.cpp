@@ -10,17 +10,17 @@ constexpr int32_t kPollPeriodMs = 150;
 }
 
 void OnPress(rt::Form& form, int, int, int) {
-  rt::SetPicture(form, form::图片框1, form::BareCrosshairPicture());
-  const int32_t crosshair = rt::WindowHandle(form, form::图片框1);
-  // The release then comes back to 图片框1 wherever on the screen it happens.
+  rt::SetPicture(form, form::kCrosshair, form::BareCrosshairPicture());
+  const int32_t crosshair = rt::WindowHandle(form, form::kCrosshair);
+  // The release then comes back to the crosshair wherever on the screen it happens.
   sys::SetCapture(rt::ToHwnd(crosshair));
-  rt::SetInterval(form, form::时钟1, kPollPeriodMs);
+  rt::SetInterval(form, form::kPollTimer, kPollPeriodMs);
 }
 
 void OnRelease(rt::Form& form, int, int, int) {
-  rt::SetPicture(form, form::图片框1, form::ArrowPicture());
+  rt::SetPicture(form, form::kCrosshair, form::ArrowPicture());
   sys::ReleaseCapture();
-  rt::SetInterval(form, form::时钟1, 0);
+  rt::SetInterval(form, form::kPollTimer, 0);
   if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
 }
 

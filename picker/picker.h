@@ -1,11 +1,11 @@
-// Picking a target window by dragging the crosshair out of 图片框1.
+// Picking a target window by dragging the crosshair picture onto it.
 #pragma once
 #include "runtime/form.h"
 
 namespace picker {
 
-void OnPress(rt::Form& form, int x, int y, int keys);    // 图片框1 left-button-down
-void OnRelease(rt::Form& form, int x, int y, int keys);  // 图片框1 left-button-up
-void OnPollTick(rt::Form& form);                         // 时钟1 tick
+void OnPress(rt::Form& form, int x, int y, int keys);    // left button pressed on the crosshair
+void OnRelease(rt::Form& form, int x, int y, int keys);  // left button released on the crosshair
+void OnPollTick(rt::Form& form);                         // each tick of the poll timer
 
 }  // namespace picker

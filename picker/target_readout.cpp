@@ -10,11 +10,11 @@
 namespace picker {
 
 void WriteHandleText(rt::Form& form, int32_t handle) {
-  rt::SetContent(form, form::编辑框1, common::IntToText(handle));
+  rt::SetContent(form, form::kHandleBox, common::IntToText(handle));
 }
 
 int32_t ReadHandleText(const rt::Form& form) {
-  return common::Truncate(common::TextToNumber(rt::Content(form, form::编辑框1)));
+  return common::Truncate(common::TextToNumber(rt::Content(form, form::kHandleBox)));
 }
 
 // A window may claim any title length; one claiming about 2 GB must not make every
@@ -43,7 +43,7 @@ void OnPollTick(rt::Form& form) {
   ToggleHighlight(window);
   WriteHandleText(form, window);
   // The title is fetched for the handle as the click driver will read it back.
-  rt::SetCaption(form, form::标签1, WindowTitle(ReadHandleText(form)));
+  rt::SetCaption(form, form::kTitleLabel, WindowTitle(ReadHandleText(form)));
 }
 
 }  // namespace picker

@@ -1,5 +1,5 @@
 // What the poll tick reads off the window under the pointer: its handle, kept as
-// decimal text in the hidden 编辑框1, and its title.
+// decimal text in the hidden the handle box, and its title.
 #pragma once
 #include <cstdint>
 #include <string>

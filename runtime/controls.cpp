@@ -76,7 +76,7 @@ void CreateControl(Form& form, int index) {
                                  GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
   if (desc.kind == Kind::EditBox) SendMessageW(control.hwnd, EM_SETLIMITTEXT, 0, 0);  // no limit
-  if (desc.kind == Kind::PictureBox && desc.picture) SetPicture(form, index, desc.picture());
+  if (desc.kind == Kind::PictureBox && desc.picture) SetPicture(form, PictureBox{index}, desc.picture());
 }
 
 void PaintTransparentLabel(HWND hwnd) {
@@ -132,6 +132,10 @@ std::string TextOf(const Form& form, int index) {
   return GbkFromWide(text);
 }
 
+void SetText(Form& form, int index, const std::string& text) {
+  if (Control* c = TextControl(form, index)) SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+}
+
 }  // namespace
 
 void RegisterTransparentLabelClass(HINSTANCE instance) {
@@ -177,33 +181,33 @@ void RepaintUnder(Form& form, HWND child) {
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
 }
 
-void SetContent(Form& form, int control, const std::string& text) {
-  if (Control* c = TextControl(form, control)) SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
+void SetContent(Form& form, EditBox box, const std::string& text) { SetText(form, box.index, text); }
+std::string Content(const Form& form, EditBox box) { return TextOf(form, box.index); }
+
+void SetCaption(Form& form, Label label, const std::string& text) {
+  SetText(form, label.index, text);
 }
-
-std::string Content(const Form& form, int control) { return TextOf(form, control); }
-
-void SetCaption(Form& form, int control, const std::string& text) {
-  SetContent(form, control, text);
+void SetCaption(Form& form, Button button, const std::string& text) {
+  SetText(form, button.index, text);
 }
+std::string Caption(const Form& form, Label label) { return TextOf(form, label.index); }
+std::string Caption(const Form& form, Button button) { return TextOf(form, button.index); }
 
-std::string Caption(const Form& form, int control) { return TextOf(form, control); }
-
-void SetTextColor(Form& form, int control, uint32_t colour) {
-  Control* c = TextControl(form, control);
+void SetTextColor(Form& form, TransparentLabel label, uint32_t colour) {
+  Control* c = TextControl(form, label.index);
   if (!c) return;
   c->textColour = colour;
   RepaintUnder(form, c->hwnd);
 }
 
-uint32_t TextColor(const Form& form, int control) {
-  if (control < 0 || control >= static_cast<int>(form.controls.size())) return 0;
-  return form.controls[control].textColour;
+uint32_t TextColor(const Form& form, TransparentLabel label) {
+  if (label.index < 0 || label.index >= static_cast<int>(form.controls.size())) return 0;
+  return form.controls[label.index].textColour;
 }
 
-int32_t WindowHandle(const Form& form, int control) {
-  if (control < 0 || control >= static_cast<int>(form.controls.size())) return 0;
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(form.controls[control].hwnd));
+int32_t WindowHandle(const Form& form, ControlRef control) {
+  if (control.index < 0 || control.index >= static_cast<int>(form.controls.size())) return 0;
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(form.controls[control.index].hwnd));
 }
 
 }  // namespace rt

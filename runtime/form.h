@@ -14,20 +14,48 @@ using Bytes = std::span<const unsigned char>;
 struct Form;       // a loaded window and its controls
 struct FormDesc;   // see form_desc.h
 
-// Events a handler can be bound to. The control index -1 names the window itself.
+// Events a handler can be bound to.
 enum class Event { Create, CloseQuery, Destroy, LeftDown, LeftUp, Click, Tick };
+
+// A control of a form, by its index in the form's control table. Each kind has its own
+// type, so that a property only compiles on the kinds that have it: an interval on a
+// label or a picture on a timer is a compile error, not a silent no-op.
+struct ControlRef {
+  int index;
+  constexpr bool operator==(const ControlRef&) const = default;
+};
+struct Timer : ControlRef {
+  constexpr explicit Timer(int i) : ControlRef{i} {}
+};
+struct EditBox : ControlRef {
+  constexpr explicit EditBox(int i) : ControlRef{i} {}
+};
+struct Label : ControlRef {
+  constexpr explicit Label(int i) : ControlRef{i} {}
+};
+struct Button : ControlRef {
+  constexpr explicit Button(int i) : ControlRef{i} {}
+};
+struct PictureBox : ControlRef {
+  constexpr explicit PictureBox(int i) : ControlRef{i} {}
+};
+struct TransparentLabel : ControlRef {
+  constexpr explicit TransparentLabel(int i) : ControlRef{i} {}
+};
+
+// The window itself, where a binding names a control.
+constexpr ControlRef kWindow{-1};
 
 using PlainHandler = void (*)(Form&);
 // x and y in the control's client coordinates; keys: 1 Ctrl, 2 Shift, 4 Alt, added.
 using MouseHandler = void (*)(Form&, int x, int y, int keys);
 
 struct Binding {
-  int control;  // index into the form's control table, or kWindow
+  ControlRef control;  // or kWindow
   Event event;
   PlainHandler plain = nullptr;  // Create, CloseQuery, Destroy, Click, Tick
   MouseHandler mouse = nullptr;  // LeftDown, LeftUp
 };
-constexpr int kWindow = -1;
 
 // Creates the window and its controls, raises the creation event and shows it.
 // Returns null when the window could not be created. Not modal.
@@ -43,17 +71,20 @@ void ProcessMessage(const MSG& msg);
 
 HWND WindowOf(const Form& form);  // the main window's own handle
 
-// Property operations; `control` is the index in the form's control table.
-void SetPicture(Form& form, int control, Bytes jpeg);
-void SetInterval(Form& form, int control, int32_t milliseconds);
-int32_t Interval(const Form& form, int control);
-void SetContent(Form& form, int control, const std::string& text);
-std::string Content(const Form& form, int control);
-void SetCaption(Form& form, int control, const std::string& text);
-std::string Caption(const Form& form, int control);
-void SetTextColor(Form& form, int control, uint32_t colour);
-uint32_t TextColor(const Form& form, int control);
-int32_t WindowHandle(const Form& form, int control);  // 32-bit significant on 64-bit Windows
+// Control properties, each on the kinds of control that have it.
+void SetPicture(Form& form, PictureBox box, Bytes jpeg);
+void SetInterval(Form& form, Timer timer, int32_t milliseconds);
+int32_t Interval(const Form& form, Timer timer);
+void SetContent(Form& form, EditBox box, const std::string& text);
+std::string Content(const Form& form, EditBox box);
+void SetCaption(Form& form, Label label, const std::string& text);
+void SetCaption(Form& form, Button button, const std::string& text);
+std::string Caption(const Form& form, Label label);
+std::string Caption(const Form& form, Button button);
+void SetTextColor(Form& form, TransparentLabel label, uint32_t colour);
+uint32_t TextColor(const Form& form, TransparentLabel label);
+// Any control with a window; 0 for a timer. 32-bit significant on 64-bit Windows.
+int32_t WindowHandle(const Form& form, ControlRef control);
 
 // A 32-bit handle value back to a handle, sign-extended as 64-bit Windows expects.
 inline HWND ToHwnd(int32_t value) { return reinterpret_cast<HWND>(static_cast<intptr_t>(value)); }

@@ -23,7 +23,7 @@ int KeyFlags(WPARAM wParam) {
 
 const Binding* Find(const Form& form, int control, Event event) {
   for (const Binding& binding : form.bindings)
-    if (binding.control == control && binding.event == event) return &binding;
+    if (binding.control.index == control && binding.event == event) return &binding;
   return nullptr;
 }
 
@@ -85,10 +85,10 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return ColourControl(*form, reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam),
                            message);
     case WM_LBUTTONDOWN:
-      RaiseMouse(*form, kWindow, Event::LeftDown, wParam, lParam);
+      RaiseMouse(*form, kWindow.index, Event::LeftDown, wParam, lParam);
       break;
     case WM_LBUTTONUP:
-      RaiseMouse(*form, kWindow, Event::LeftUp, wParam, lParam);
+      RaiseMouse(*form, kWindow.index, Event::LeftUp, wParam, lParam);
       break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(*form);
@@ -97,14 +97,14 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       RestoreFocus(*form);
       return 0;
     case WM_CLOSE:
-      Raise(*form, kWindow, Event::CloseQuery);
+      Raise(*form, kWindow.index, Event::CloseQuery);
       break;
     case WM_QUERYENDSESSION:
-      Raise(*form, kWindow, Event::CloseQuery);
+      Raise(*form, kWindow.index, Event::CloseQuery);
       return TRUE;
     case WM_DESTROY: {
       LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-      Raise(*form, kWindow, Event::Destroy);
+      Raise(*form, kWindow.index, Event::Destroy);
       return result;
     }
     case WM_NCDESTROY:
@@ -190,7 +190,7 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
   GiveIcon(*form);
   CreateControls(*form);
   StartTimers(*form);
-  Raise(*form, kWindow, Event::Create);
+  Raise(*form, kWindow.index, Event::Create);
   ShowWindow(form->hwnd, SW_SHOW);
   return form;
 }

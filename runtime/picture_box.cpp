@@ -99,7 +99,8 @@ void RegisterPictureBoxClass(HINSTANCE instance) {
   RegisterClassExW(&wc);
 }
 
-void SetPicture(Form& form, int control, Bytes jpeg) {
+void SetPicture(Form& form, PictureBox picture, Bytes jpeg) {
+  const int control = picture.index;
   if (control < 0 || control >= static_cast<int>(form.controls.size())) return;
   Control& box = form.controls[control];
   if (box.picture.bitmap) DeleteObject(box.picture.bitmap);

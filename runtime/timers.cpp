@@ -14,24 +14,25 @@ UINT_PTR TimerId(int control) { return static_cast<UINT_PTR>(kFirstControlId + c
 
 }  // namespace
 
-void SetInterval(Form& form, int control, int32_t milliseconds) {
+void SetInterval(Form& form, Timer timer, int32_t milliseconds) {
+  const int control = timer.index;
   if (!IsTimer(form, control)) return;
-  Control& timer = form.controls[control];
+  Control& state = form.controls[control];
   const int32_t value = milliseconds < 0 ? 0 : milliseconds;
   // Rewriting the running value must not restart its period.
-  if (value == timer.interval) return;
+  if (value == state.interval) return;
   KillTimer(form.hwnd, TimerId(control));
-  timer.interval = value;
+  state.interval = value;
   if (value > 0) SetTimer(form.hwnd, TimerId(control), static_cast<UINT>(value), nullptr);
 }
 
-int32_t Interval(const Form& form, int control) {
-  return IsTimer(form, control) ? form.controls[control].interval : 0;
+int32_t Interval(const Form& form, Timer timer) {
+  return IsTimer(form, timer.index) ? form.controls[timer.index].interval : 0;
 }
 
 void StartTimers(Form& form) {
   for (int i = 0; i < static_cast<int>(form.controls.size()); ++i)
-    if (IsTimer(form, i)) SetInterval(form, i, form.controls[i].desc->interval);
+    if (IsTimer(form, i)) SetInterval(form, Timer{i}, form.controls[i].desc->interval);
 }
 
 void OnTimer(Form& form, UINT_PTR id) {

@@ -18,10 +18,10 @@ constexpr RECT kTargetPlace = {760, 160, 760 + 300, 160 + 460};
 constexpr DWORD kDeadlineMs = 20000;
 
 // Client-area places of the controls the demo touches.
-constexpr POINT kCrosshairCentre = {5 + 16, 5 + 16};  // 图片框1
-constexpr POINT kIntervalBox = {40 + 48, 8 + 8};      // 编辑框2
-constexpr POINT kButtonCentre = {144 + 20, 8 + 12};   // 按钮1
-constexpr POINT kHandleBoxCorner = {158, 85};         // 编辑框1
+constexpr POINT kCrosshairCentre = {5 + 16, 5 + 16};  // the crosshair
+constexpr POINT kIntervalBox = {40 + 48, 8 + 8};      // the period box
+constexpr POINT kButtonCentre = {144 + 20, 8 + 12};   // the Start/Stop button
+constexpr POINT kHandleBoxCorner = {158, 85};         // the handle box
 
 template <typename Condition>
 bool WaitFor(Condition done, DWORD timeoutMs = kDeadlineMs) {

@@ -14,7 +14,7 @@ using shell_test::ShellExecuteCall;
 using shell_test::ShellExecuteWatch;
 
 constexpr POINT kBannerPoint = {215, 16};   // main window client coordinates, on the picture
-constexpr POINT kBannerTopLeft = {192, 8};  // where 图片框2 sits
+constexpr POINT kBannerTopLeft = {192, 8};  // where the banner sits
 constexpr DWORD kCallDeadlineMs = 20000;
 constexpr DWORD kSettleMs = 500;
 constexpr char kOwnerTitle[] = "Microsoft Internet Explorer";
@@ -53,7 +53,7 @@ class AddressOpenerTest : public testing::Test {
     return point;
   }
 
-  // The control under the banner point is 图片框2, at its place.
+  // The control under the banner point is the banner, at its place.
   void ExpectBannerUnderPoint() const {
     const HWND control = ChildWindowFromPointEx(mainWindow_, kBannerPoint, CWP_SKIPINVISIBLE);
     ASSERT_NE(control, mainWindow_);

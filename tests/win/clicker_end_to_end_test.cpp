@@ -25,10 +25,10 @@ constexpr DWORD kPollPeriodMs = 10;
 constexpr DWORD kStartDeadlineMs = 30000;
 
 // Client-area places of the controls used here (the form's stored layout).
-constexpr POINT kCrosshairCentre = {5 + 16, 5 + 16};  // 图片框1
-constexpr POINT kIntervalBoxCorner = {40, 8};         // 编辑框2
-constexpr POINT kButtonCorner = {144, 8};             // 按钮1, 40 x 24
-constexpr POINT kHandleBoxCorner = {158, 85};         // 编辑框1
+constexpr POINT kCrosshairCentre = {5 + 16, 5 + 16};  // the crosshair
+constexpr POINT kIntervalBoxCorner = {40, 8};         // the period box
+constexpr POINT kButtonCorner = {144, 8};             // the Start/Stop button, 40 x 24
+constexpr POINT kHandleBoxCorner = {158, 85};         // the handle box
 
 template <typename Condition>
 bool WaitFor(Condition done, DWORD timeoutMs = kDeadlineMs) {

@@ -24,8 +24,8 @@ constexpr double kStartDeadlineMs = 5000;
 constexpr double kSilenceMs = 400;  // several periods of any running interval tested here
 
 const std::array<rt::Binding, 2> kBindings = {{
-    {form::按钮1, rt::Event::Click, clicker::OnStartStop},
-    {form::时钟2, rt::Event::Tick, clicker::OnClickTick},
+    {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
+    {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
 }};
 
 // Mean period of the ticks within +-15 % plus one tick over the whole span.
@@ -52,15 +52,15 @@ class ClickerMainWindow : public ::testing::Test {
     PumpFor(20);  // lets the runtime see the window go
   }
 
-  // Presses 按钮1 the way a mouse click does: the button reports BN_CLICKED.
+  // Presses the Start/Stop button the way a mouse click does: the button reports BN_CLICKED.
   void Press() {
-    SendMessageA(rt::ToHwnd(rt::WindowHandle(*form_, form::按钮1)), BM_CLICK, 0, 0);
+    SendMessageA(rt::ToHwnd(rt::WindowHandle(*form_, form::kStartStopButton)), BM_CLICK, 0, 0);
   }
 
-  void Type(const std::string& text) { rt::SetContent(*form_, form::编辑框2, text); }
-  void Pick(HWND window) { rt::SetContent(*form_, form::编辑框1, HandleText(window)); }
-  int32_t Interval() const { return rt::Interval(*form_, form::时钟2); }
-  std::string Caption() const { return rt::Caption(*form_, form::按钮1); }
+  void Type(const std::string& text) { rt::SetContent(*form_, form::kPeriodBox, text); }
+  void Pick(HWND window) { rt::SetContent(*form_, form::kHandleBox, HandleText(window)); }
+  int32_t Interval() const { return rt::Interval(*form_, form::kClickTimer); }
+  std::string Caption() const { return rt::Caption(*form_, form::kStartStopButton); }
 
   bool WaitForClicks(const RecorderWindow& window, int count, double timeoutMs = kStartDeadlineMs) {
     return PumpUntil([&] { return window.Clicks() >= count; }, timeoutMs);
@@ -125,7 +125,7 @@ TEST_F(ClickerMainWindow, EachTickPostsMoveDownUpToAnotherProcess) {
 struct IntervalCase {
   const char* name;
   const char* typed;  // GBK at run time, as a user's typing would be
-  int32_t interval;   // 时钟2's interval after the press
+  int32_t interval;   // the click timer's interval after the press
 };
 
 void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.name; }
@@ -247,7 +247,7 @@ TEST_F(ClickerMainWindow, EmptyHandleBoxClicksTheDesktopIconView) {
   RecorderWindow progman("Progman", "Program Manager");
   RecorderWindow defView("SHELLDLL_DefView", "", progman.Window());
   RecorderWindow iconView("SysListView32", "", defView.Window());
-  rt::SetContent(*form_, form::编辑框1, "");
+  rt::SetContent(*form_, form::kHandleBox, "");
   Type("50");
   Press();
   EXPECT_TRUE(WaitForClicks(iconView, 2));

@@ -18,7 +18,7 @@ namespace {
 
 using shell_test::Program;
 
-constexpr RECT kLabel = {144, 32, 144 + 136, 32 + 16};  // 透明标签1, main window client coordinates
+constexpr RECT kLabel = {144, 32, 144 + 136, 32 + 16};  // the contact label, main window client coordinates
 constexpr int kTickMs = 500;
 constexpr DWORD kSequenceDeadlineMs = 15000;
 constexpr int kLetterPixels = 3;    // exact pixels that show a colour is drawn

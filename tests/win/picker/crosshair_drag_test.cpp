@@ -1,4 +1,4 @@
-// The press and release on 图片框1 of the real main window, delivered as real button
+// The press and release on the crosshair of the real main window, delivered as real button
 // messages: picture, capture, poll timer, and the frame left on the screen.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class PickerDragTest : public PickerFormTest {
   void SetUp() override {
     PickerFormTest::SetUp();
     if (HasFatalFailure()) return;
-    crosshair_ = Control(form::图片框1);
+    crosshair_ = Control(form::kCrosshair);
     // Away from every window: the poll finds only the desktop.
     PointAt({GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 20});
     picture_ = Inflated(WindowRect(crosshair_), -3);
@@ -32,13 +32,13 @@ TEST_F(PickerDragTest, PressSwapsThePictureCapturesAndPollsReleaseUndoesAll) {
   ASSERT_TRUE(ShowsArrowPicture(arrow)) << "the arrow picture is not shown at the start";
 
   Press();
-  ASSERT_TRUE(WaitUntil([&] { return rt::Interval(*form_, form::时钟1) == 150; }));
+  ASSERT_TRUE(WaitUntil([&] { return rt::Interval(*form_, form::kPollTimer) == 150; }));
   EXPECT_EQ(GetCapture(), crosshair_);
   EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture_)); }))
       << "the bare crosshair is not shown";
 
   Release();
-  ASSERT_TRUE(WaitUntil([&] { return rt::Interval(*form_, form::时钟1) == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return rt::Interval(*form_, form::kPollTimer) == 0; }));
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_TRUE(WaitUntil([&] { return Capture(picture_) == arrow; }))
       << "the arrow picture did not come back";
@@ -71,7 +71,7 @@ TEST_P(PickerReleaseTest, LeavesNoFrameAndKeepsTheLastWindow) {
   EXPECT_TRUE(Unchanged(plain, Capture(around)));
   EXPECT_EQ(picker::shownFlag, 0);
   EXPECT_EQ(picker::lastWindow, target.handle());
-  EXPECT_EQ(rt::Interval(*form_, form::时钟1), 0);
+  EXPECT_EQ(rt::Interval(*form_, form::kPollTimer), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, PickerReleaseTest,

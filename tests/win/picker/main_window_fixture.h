@@ -18,9 +18,9 @@ class PickerFormTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static const rt::Binding kBindings[] = {
-        {form::图片框1, rt::Event::LeftDown, nullptr, picker::OnPress},
-        {form::图片框1, rt::Event::LeftUp, nullptr, picker::OnRelease},
-        {form::时钟1, rt::Event::Tick, picker::OnPollTick},
+        {form::kCrosshair, rt::Event::LeftDown, nullptr, picker::OnPress},
+        {form::kCrosshair, rt::Event::LeftUp, nullptr, picker::OnRelease},
+        {form::kPollTimer, rt::Event::Tick, picker::OnPollTick},
     };
     if (form_) return;
     form_ = rt::LoadWindow(form::MainWindow(), kBindings);
@@ -36,13 +36,13 @@ class PickerFormTest : public ::testing::Test {
 
   // Leaves the window idle: no drag, no capture, no frame on the screen.
   void TearDown() override {
-    if (rt::Interval(*form_, form::时钟1) != 0) picker::OnRelease(*form_, 0, 0, 0);
+    if (rt::Interval(*form_, form::kPollTimer) != 0) picker::OnRelease(*form_, 0, 0, 0);
     if (picker::shownFlag == 1) picker::ToggleHighlight(picker::lastWindow);
     ReleaseCapture();
     Pump();
   }
 
-  HWND Control(int control) const { return rt::ToHwnd(rt::WindowHandle(*form_, control)); }
+  HWND Control(rt::ControlRef control) const { return rt::ToHwnd(rt::WindowHandle(*form_, control)); }
 
   static inline rt::Form* form_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // The whole pick gesture against the built program: the real pointer drags the
-// crosshair out of 图片框1 over windows of this process, and the display, 编辑框1
-// and 标签1 of the program are read back from outside.
+// crosshair out of the crosshair over windows of this process, and the display, the handle box
+// and the title label of the program are read back from outside.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ std::string HandleText(HWND window) {
 }
 
 // The top-left pixel of a window, known in its plain state: the window's frame is
-// on while that pixel shows inverted. (For 图片框1 it is the border, which stays
+// on while that pixel shows inverted. (For the crosshair it is the border, which stays
 // the same whichever picture is shown.)
 struct FrameProbe {
   POINT at;
@@ -92,7 +92,7 @@ double MedianGap(const std::vector<double>& times) {
   return gaps[gaps.size() / 2];
 }
 
-// The picture inside 图片框1, clear of its frame band.
+// The picture inside the crosshair, clear of its frame band.
 RECT PictureArea(HWND crosshair) { return Inflated(WindowRect(crosshair), -3); }
 
 class PickerGestureTest : public ::testing::Test {
@@ -211,7 +211,7 @@ TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs));
   EXPECT_TRUE(Shows(app_.crosshair(), TextOf(app_.crosshair())));
   const std::vector<double> blinks = Changes(ownFrame, 1200);
-  EXPECT_GE(blinks.size(), 4u) << "图片框1 is not outlined blinking";
+  EXPECT_GE(blinks.size(), 4u) << "the crosshair is not outlined blinking";
 
   SendButton(MOUSEEVENTF_LEFTUP);
   WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);

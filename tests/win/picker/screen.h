@@ -39,7 +39,7 @@ bool InFrame(const RECT& rect, int x, int y);
                                        const std::vector<RECT>& frames);
 ::testing::AssertionResult Unchanged(const Pixels& before, const Pixels& after);
 
-// What 图片框1 shows: both pictures are mostly white, only the arrow picture has
+// What the crosshair shows: both pictures are mostly white, only the arrow picture has
 // a black arrow.
 bool ShowsArrowPicture(const Pixels& picture);
 bool ShowsBareCrosshairPicture(const Pixels& picture);

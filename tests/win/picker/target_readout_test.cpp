@@ -1,5 +1,5 @@
 // The poll tick against the real main window and real windows under the pointer:
-// what lands in 编辑框1 and 标签1.
+// what lands in the handle box and the title label.
 #include "picker/target_readout.h"
 
 #include <windows.h>
@@ -30,14 +30,14 @@ TEST_P(PickerTitleTest, TickShowsTheTitleAndKeepsTheHandle) {
   const TitleCase& c = GetParam();
   SolidWindow target(kTargetPlace, kSand, c.title);
   PointAt(target.centre());
-  rt::SetCaption(*form_, form::标签1, "old caption");
+  rt::SetCaption(*form_, form::kTitleLabel, "old caption");
 
   picker::OnPollTick(*form_);
 
-  const std::string caption = rt::Caption(*form_, form::标签1);
+  const std::string caption = rt::Caption(*form_, form::kTitleLabel);
   EXPECT_EQ(caption.size(), c.title.size());
   EXPECT_TRUE(caption == c.title) << "caption begins \"" << caption.substr(0, 40) << "\"";
-  EXPECT_EQ(rt::Content(*form_, form::编辑框1), HandleText(target.handle()));
+  EXPECT_EQ(rt::Content(*form_, form::kHandleBox), HandleText(target.handle()));
   EXPECT_EQ(picker::lastWindow, target.handle());
 }
 
@@ -57,8 +57,8 @@ TEST_F(PickerFormTest, TickOverTheMainWindowShowsItsOwnCaption) {
 
   picker::OnPollTick(*form_);
 
-  EXPECT_EQ(rt::Caption(*form_, form::标签1), "Corvane-Tremblix");
-  EXPECT_EQ(rt::Content(*form_, form::编辑框1),
+  EXPECT_EQ(rt::Caption(*form_, form::kTitleLabel), "Corvane-Tremblix");
+  EXPECT_EQ(rt::Content(*form_, form::kHandleBox),
             HandleText(static_cast<int32_t>(reinterpret_cast<intptr_t>(rt::WindowOf(*form_)))));
 }
 
@@ -77,18 +77,18 @@ TEST_P(PickerClaimedLengthTest, TitleIsCutToTheReportedLength) {
   const ClaimCase& c = GetParam();
   const HWND window = CreateWindowClaimingLength(kTargetPlace, kSand, "Hello", c.claimedLength);
   PointAt({(kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2});
-  rt::SetCaption(*form_, form::标签1, "old caption");
+  rt::SetCaption(*form_, form::kTitleLabel, "old caption");
   PROCESS_MEMORY_COUNTERS before{}, after{};
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
 
   picker::OnPollTick(*form_);
 
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-  EXPECT_EQ(rt::Caption(*form_, form::标签1), c.caption);
+  EXPECT_EQ(rt::Caption(*form_, form::kTitleLabel), c.caption);
   // Whatever the claim, the tick never asks for a buffer anywhere near it.
   constexpr SIZE_T kMostBufferBytes = 256u << 20;
   EXPECT_LT(after.PeakWorkingSetSize - before.PeakWorkingSetSize, kMostBufferBytes);
-  EXPECT_EQ(rt::Content(*form_, form::编辑框1),
+  EXPECT_EQ(rt::Content(*form_, form::kHandleBox),
             HandleText(static_cast<int32_t>(reinterpret_cast<intptr_t>(window))));
   DestroyWindow(window);
 }
@@ -108,13 +108,13 @@ TEST_F(PickerFormTest, WindowVanishingBeforeTheTitleFetchLeavesAnEmptyTitle) {
   const HWND vanishing = CreateVanishingWindow(kTargetPlace, kSand, "about to go");
   const int32_t handle = static_cast<int32_t>(reinterpret_cast<intptr_t>(vanishing));
   PointAt({(kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2});
-  rt::SetCaption(*form_, form::标签1, "old caption");
+  rt::SetCaption(*form_, form::kTitleLabel, "old caption");
 
   picker::OnPollTick(*form_);
 
   EXPECT_FALSE(IsWindow(vanishing));
-  EXPECT_EQ(rt::Caption(*form_, form::标签1), "");
-  EXPECT_EQ(rt::Content(*form_, form::编辑框1), HandleText(handle));
+  EXPECT_EQ(rt::Caption(*form_, form::kTitleLabel), "");
+  EXPECT_EQ(rt::Content(*form_, form::kHandleBox), HandleText(handle));
   // Its frame went up while it existed; the release finds nothing left to erase.
   EXPECT_EQ(picker::shownFlag, 1);
   picker::OnRelease(*form_, 0, 0, 0);
@@ -134,7 +134,7 @@ class PickerHandleTextTest : public PickerFormTest, public ::testing::WithParamI
 TEST_P(PickerHandleTextTest, RoundTripsThroughTheHandleBox) {
   const HandleCase& c = GetParam();
   picker::WriteHandleText(*form_, c.handle);
-  EXPECT_EQ(rt::Content(*form_, form::编辑框1), c.text);
+  EXPECT_EQ(rt::Content(*form_, form::kHandleBox), c.text);
   EXPECT_EQ(picker::ReadHandleText(*form_), c.handle);
 }
 
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HandleCase>& info) { return info.param.name; });
 
 TEST_F(PickerFormTest, EmptyHandleBoxReadsAsNoWindow) {
-  rt::SetContent(*form_, form::编辑框1, "");
+  rt::SetContent(*form_, form::kHandleBox, "");
   EXPECT_EQ(picker::ReadHandleText(*form_), 0);
 }
 

@@ -91,7 +91,7 @@ TremblixProcess::TremblixProcess() {
   EXPECT_NE(crosshair_, nullptr);
   EXPECT_NE(titleLabel_, nullptr);
   EXPECT_NE(handleBox_, nullptr);
-  // Up on the display: the arrow picture shows in 图片框1.
+  // Up on the display: the arrow picture shows in the crosshair.
   const RECT picture = Inflated(WindowRect(crosshair_), -3);
   EXPECT_TRUE(WaitUntil([&] { return ShowsArrowPicture(Capture(picture)); },
                         kStartDeadlineMs))

@@ -15,9 +15,9 @@ class TremblixProcess {
   TremblixProcess& operator=(const TremblixProcess&) = delete;
 
   HWND mainWindow() const { return main_; }
-  HWND crosshair() const { return crosshair_; }  // 图片框1
-  HWND handleBox() const { return handleBox_; }  // 编辑框1
-  HWND titleLabel() const { return titleLabel_; }  // 标签1
+  HWND crosshair() const { return crosshair_; }  // the crosshair
+  HWND handleBox() const { return handleBox_; }  // the handle box
+  HWND titleLabel() const { return titleLabel_; }  // the title label
 
  private:
   PROCESS_INFORMATION process_{};

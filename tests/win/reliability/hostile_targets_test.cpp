@@ -260,8 +260,8 @@ TEST(ReliabilityLongTitle, AMillionCharactersAreShownWholeAndTheProgramKeepsAnsw
   app.DragTo(target.Centre());
   ASSERT_TRUE(app.WaitForPick(target.Window(), kPickDeadlineMs));
   EXPECT_TRUE(PumpUntil([&] { return app.Text(app.TitleLabel()) == expected; }, 20000))
-      << "标签1 does not show the whole title";
-  // Every tick copies the two megabytes out of the server and into 标签1, so a probe
+      << "the title label does not show the whole title";
+  // Every tick copies the two megabytes out of the server and into the title label, so a probe
   // may wait for one; none waits long.
   const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
   EXPECT_LT(r.worstMs, 1000) << r;
@@ -270,8 +270,8 @@ TEST(ReliabilityLongTitle, AMillionCharactersAreShownWholeAndTheProgramKeepsAnsw
   EXPECT_EQ(app.Close(), 0u);
 }
 
-// When another window takes the capture, the release no longer reaches 图片框1: the
-// poll goes on following the pointer until a release reaches 图片框1 again.
+// When another window takes the capture, the release no longer reaches the crosshair: the
+// poll goes on following the pointer until a release reaches the crosshair again.
 TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
   TargetWindow thief(kLeft, L"reliability thief", kTeal);
   TargetWindow later(kRight, L"reliability later", kPlum);
@@ -285,7 +285,7 @@ TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
   PumpFor(100);
   app.ReleaseButton();
   EXPECT_TRUE(PumpUntil([&] { return thief.ButtonUps() > 0; }, 2000))
-      << "the release still went to 图片框1";
+      << "the release still went to the crosshair";
   ReleaseCapture();
 
   app.MoveTo(later.Centre());
@@ -295,7 +295,7 @@ TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
 
-  // A press and release on 图片框1 ends it; the pointer is followed no more. Without a
+  // A press and release on the crosshair ends it; the pointer is followed no more. Without a
   // window manager a click does not bring the program back to the front under Wine, so
   // the test does, as the user's window manager would.
   SetForegroundWindow(app.Main());

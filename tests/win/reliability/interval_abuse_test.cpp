@@ -1,4 +1,4 @@
-// 编辑框2 abused: a text of a hundred thousand characters pasted in, lone lead bytes
+// The period box abused: a text of a hundred thousand characters pasted in, lone lead bytes
 // and NUL-free binary junk set through WM_SETTEXT. Start takes whatever the box holds
 // through the conversion rules, checked here against the plain reference.
 #include <gtest/gtest.h>
@@ -15,13 +15,13 @@ namespace {
 struct TextCase {
   const char* name;
   std::string text;
-  int32_t period;  // 时钟2's interval after Start
+  int32_t period;  // the click timer's interval after Start
 };
 void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class ReliabilityIntervalBox : public MainWindowTest {
  protected:
-  HWND Box() const { return Control(form::编辑框2); }
+  HWND Box() const { return Control(form::kPeriodBox); }
 
   // The box's text as any program reads it: ANSI, so GBK here.
   std::string BoxText() const {
@@ -34,10 +34,10 @@ class ReliabilityIntervalBox : public MainWindowTest {
   // Start, then what it stored and showed; stopped again afterwards.
   int32_t StartWith() {
     Press();
-    const int32_t period = rt::Interval(*form_, form::时钟2);
-    EXPECT_EQ(rt::Caption(*form_, form::按钮1), "停止");
+    const int32_t period = rt::Interval(*form_, form::kClickTimer);
+    EXPECT_EQ(rt::Caption(*form_, form::kStartStopButton), "停止");
     if (period != 0) Press();
-    EXPECT_EQ(rt::Interval(*form_, form::时钟2), 0);
+    EXPECT_EQ(rt::Interval(*form_, form::kClickTimer), 0);
     return period;
   }
 

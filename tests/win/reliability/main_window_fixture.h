@@ -19,11 +19,11 @@ class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static const rt::Binding kBindings[] = {
-        {form::图片框1, rt::Event::LeftDown, nullptr, picker::OnPress},
-        {form::图片框1, rt::Event::LeftUp, nullptr, picker::OnRelease},
-        {form::时钟1, rt::Event::Tick, picker::OnPollTick},
-        {form::按钮1, rt::Event::Click, clicker::OnStartStop},
-        {form::时钟2, rt::Event::Tick, clicker::OnClickTick},
+        {form::kCrosshair, rt::Event::LeftDown, nullptr, picker::OnPress},
+        {form::kCrosshair, rt::Event::LeftUp, nullptr, picker::OnRelease},
+        {form::kPollTimer, rt::Event::Tick, picker::OnPollTick},
+        {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
+        {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
     };
     if (form_ == nullptr) form_ = rt::LoadWindow(form::MainWindow(), kBindings);
   }
@@ -32,17 +32,17 @@ class MainWindowTest : public ::testing::Test {
 
   // Idle again: no drag, no frame on the screen, no clicking.
   void TearDown() override {
-    if (rt::Interval(*form_, form::时钟1) != 0) picker::OnRelease(*form_, 0, 0, 0);
+    if (rt::Interval(*form_, form::kPollTimer) != 0) picker::OnRelease(*form_, 0, 0, 0);
     if (picker::shownFlag == 1) picker::ToggleHighlight(picker::lastWindow);
-    rt::SetInterval(*form_, form::时钟2, 0);
+    rt::SetInterval(*form_, form::kClickTimer, 0);
     ReleaseCapture();
     PumpFor(20);
   }
 
-  HWND Control(int control) const { return rt::ToHwnd(rt::WindowHandle(*form_, control)); }
+  HWND Control(rt::ControlRef control) const { return rt::ToHwnd(rt::WindowHandle(*form_, control)); }
 
-  // 按钮1 pressed the way a mouse click does it: the button reports BN_CLICKED.
-  void Press() { SendMessageA(Control(form::按钮1), BM_CLICK, 0, 0); }
+  // The Start/Stop button pressed the way a mouse click does it: the button reports BN_CLICKED.
+  void Press() { SendMessageA(Control(form::kStartStopButton), BM_CLICK, 0, 0); }
 
   static inline rt::Form* form_ = nullptr;
 };

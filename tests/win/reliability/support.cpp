@@ -104,7 +104,7 @@ Tremblix::Tremblix() {
   titleLabel_ = user_input::ChildAt(main_, kTitleLabelCorner);
   HWND crosshair = user_input::ChildAt(main_, kCrosshairCorner);
   if (!interval_ || !button_ || !handleBox_ || !titleLabel_ || !crosshair) return;
-  // Ready for a drag once 图片框1 is what the pointer would find there.
+  // Ready for a drag once the crosshair is what the pointer would find there.
   const POINT centre = WindowCentre(crosshair);
   if (PumpUntil([&] { return WindowFromPoint(centre) == crosshair; }, kStartDeadlineMs))
     crosshair_ = crosshair;

@@ -33,7 +33,7 @@ std::string WindowsPath(const std::string& path);
 // tremblix.exe started as an ordinary process; ended by force if a test leaves it running.
 class Tremblix {
  public:
-  Tremblix();  // starts it and waits until 图片框1 is on the screen
+  Tremblix();  // starts it and waits until the crosshair is on the screen
   ~Tremblix();
   Tremblix(const Tremblix&) = delete;
   Tremblix& operator=(const Tremblix&) = delete;
@@ -44,18 +44,18 @@ class Tremblix {
   bool Running() const;
 
   HWND Main() const { return main_; }
-  HWND Crosshair() const { return crosshair_; }    // 图片框1
-  HWND IntervalBox() const { return interval_; }   // 编辑框2
-  HWND Button() const { return button_; }          // 按钮1
-  HWND HandleBox() const { return handleBox_; }    // 编辑框1
-  HWND TitleLabel() const { return titleLabel_; }  // 标签1
+  HWND Crosshair() const { return crosshair_; }    // the crosshair
+  HWND IntervalBox() const { return interval_; }   // the period box
+  HWND Button() const { return button_; }          // the Start/Stop button
+  HWND HandleBox() const { return handleBox_; }    // the handle box
+  HWND TitleLabel() const { return titleLabel_; }  // the title label
 
   // WM_SETTEXT and WM_GETTEXT as another program sends them: ANSI, any length.
   bool SetText(HWND control, const std::string& text);
   std::string Text(HWND control) const;
 
-  void ClickButton();  // the real mouse on 按钮1
-  // Presses the left button on 图片框1 and moves the pointer to `to` with it held.
+  void ClickButton();  // the real mouse on the Start/Stop button
+  // Presses the left button on the crosshair and moves the pointer to `to` with it held.
   void DragTo(POINT to);
   void MoveTo(POINT to);
   void ReleaseButton();

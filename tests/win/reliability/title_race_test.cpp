@@ -56,7 +56,7 @@ struct RaceCase {
   const char* name;
   LRESULT reportedLength;
   std::string title;    // what WM_GETTEXT then gives
-  std::string caption;  // what 标签1 shows
+  std::string caption;  // what the title label shows
 };
 void PrintTo(const RaceCase& c, std::ostream* out) { *out << c.name; }
 
@@ -71,12 +71,12 @@ TEST_P(ReliabilityTitleRace, CaptionIsCutToTheFirstAnswerAndTheTickGoesOn) {
   g_title = c.title;
   PointAt(Centre(kLiarPlace));
   ASSERT_TRUE(PumpUntil([&] { return WindowFromPoint(Centre(kLiarPlace)) == liar; }, 2000));
-  rt::SetCaption(*form_, form::标签1, "old caption");
+  rt::SetCaption(*form_, form::kTitleLabel, "old caption");
 
   picker::OnPollTick(*form_);
 
-  EXPECT_EQ(rt::Caption(*form_, form::标签1), c.caption);
-  EXPECT_EQ(rt::Content(*form_, form::编辑框1), HandleText(liar));
+  EXPECT_EQ(rt::Caption(*form_, form::kTitleLabel), c.caption);
+  EXPECT_EQ(rt::Content(*form_, form::kHandleBox), HandleText(liar));
 }
 
 // Other claimed lengths (0, -1, -5, INT32_MAX) are among the picker's tests.

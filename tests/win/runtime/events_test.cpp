@@ -9,7 +9,7 @@
 namespace {
 
 using namespace runtime_test;
-using form::Control;
+using rt::ControlRef;
 
 constexpr DWORD kQuietMs = 300;  // long enough for a wrongly handled key to show
 
@@ -24,21 +24,21 @@ class RuntimeEvents : public ::testing::Test, public MainWindowFixture {
 };
 
 TEST_F(RuntimeEvents, FirstFocusIsTheButtonAndTabAlternatesWithTheIntervalBox) {
-  EXPECT_EQ(Focused(), Child(form::按钮1));
+  EXPECT_EQ(Focused(), Child(form::kStartStopButton));
   PressKey(VK_TAB);
-  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::编辑框2); }));
+  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::kPeriodBox); }));
   PressKey(VK_TAB);
-  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::按钮1); }));
+  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::kStartStopButton); }));
   PressKey(VK_TAB, {VK_SHIFT});
-  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::编辑框2); }));
+  ASSERT_TRUE(PumpUntil([&] { return Focused() == Child(form::kPeriodBox); }));
   PressKey(VK_TAB, {VK_SHIFT});
-  EXPECT_TRUE(PumpUntil([&] { return Focused() == Child(form::按钮1); }));
-  EXPECT_EQ(rt::Content(*form, form::编辑框2), "1") << "Tab typed nothing";
+  EXPECT_TRUE(PumpUntil([&] { return Focused() == Child(form::kStartStopButton); }));
+  EXPECT_EQ(rt::Content(*form, form::kPeriodBox), "1") << "Tab typed nothing";
 }
 
 TEST_F(RuntimeEvents, EscapeClosesTheWindowWhicheverControlHasTheFocus) {
-  for (Control focus : {form::按钮1, form::编辑框2}) {
-    SCOPED_TRACE(focus);
+  for (ControlRef focus : std::initializer_list<ControlRef>{form::kStartStopButton, form::kPeriodBox}) {
+    SCOPED_TRACE(focus.index);
     if (!Alive()) {
       Recorded() = Record{};
       form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
@@ -68,7 +68,7 @@ TEST_F(RuntimeEvents, EscapeWithAModifierDoesNotClose) {
 }
 
 TEST_F(RuntimeEvents, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
-  ASSERT_EQ(Focused(), Child(form::按钮1));
+  ASSERT_EQ(Focused(), Child(form::kStartStopButton));
   PressKey(VK_RETURN);
   PressKey(VK_F1);
   PumpFor(kQuietMs);
@@ -81,7 +81,7 @@ TEST_F(RuntimeEvents, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
 }
 
 TEST_F(RuntimeEvents, FocusComesBackToTheControlThatHadItWhenDeactivated) {
-  SetFocus(Child(form::编辑框2));
+  SetFocus(Child(form::kPeriodBox));
   HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(other, nullptr);
@@ -89,41 +89,41 @@ TEST_F(RuntimeEvents, FocusComesBackToTheControlThatHadItWhenDeactivated) {
   ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
   SetForegroundWindow(hwnd);
   EXPECT_TRUE(PumpUntil([&] {
-    return GetForegroundWindow() == hwnd && Focused() == Child(form::编辑框2);
+    return GetForegroundWindow() == hwnd && Focused() == Child(form::kPeriodBox);
   }));
   DestroyWindow(other);
 }
 
 TEST_F(RuntimeEvents, ButtonClickRaisesClickOnce) {
-  SendMessageW(Child(form::按钮1), BM_CLICK, 0, 0);
+  SendMessageW(Child(form::kStartStopButton), BM_CLICK, 0, 0);
   PumpFor(50);
   EXPECT_EQ(Recorded().clicks.size(), 1u);
 }
 
 TEST_F(RuntimeEvents, LeftButtonEventsCarryUnsignedHalvesOfLParamAndKeyFlags) {
   struct Case {
-    int control;  // rt::kWindow for the main window itself
+    ControlRef control;  // rt::kWindow for the main window itself
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     MouseCall expected;
   };
   const Case cases[] = {
-      {form::图片框1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4),
-       {form::图片框1, rt::Event::LeftDown, 3, 4, 0}},
-      {form::图片框1, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(0xFFFF, 0x8000),
-       {form::图片框1, rt::Event::LeftUp, 65535, 32768, 1}},
-      {form::图片框1, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(-2, 7),
-       {form::图片框1, rt::Event::LeftDown, 65534, 7, 3}},
-      {form::图片框2, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(95, 23),
-       {form::图片框2, rt::Event::LeftDown, 95, 23, 2}},
+      {form::kCrosshair, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4),
+       {form::kCrosshair, rt::Event::LeftDown, 3, 4, 0}},
+      {form::kCrosshair, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(0xFFFF, 0x8000),
+       {form::kCrosshair, rt::Event::LeftUp, 65535, 32768, 1}},
+      {form::kCrosshair, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(-2, 7),
+       {form::kCrosshair, rt::Event::LeftDown, 65534, 7, 3}},
+      {form::kBanner, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(95, 23),
+       {form::kBanner, rt::Event::LeftDown, 95, 23, 2}},
       {rt::kWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 70),
        {rt::kWindow, rt::Event::LeftDown, 250, 70, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.control);
+    SCOPED_TRACE(c.control.index);
     Recorded().mouse.clear();
-    HWND target = c.control == rt::kWindow ? hwnd : Child(static_cast<Control>(c.control));
+    HWND target = c.control == rt::kWindow ? hwnd : Child(c.control);
     PostMessageW(target, c.message, c.wParam, c.lParam);
     ASSERT_TRUE(PumpUntil([&] { return !Recorded().mouse.empty(); }));
     PumpFor(20);
@@ -143,7 +143,7 @@ TEST_F(RuntimeEvents, AltHeldIsKeyFlagFour) {
   alt.ki.wVk = VK_MENU;
   SendInput(1, &alt, sizeof alt);
   PumpUntil([] { return GetKeyState(VK_MENU) < 0; }, 1000);
-  PostMessageW(Child(form::图片框1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  PostMessageW(Child(form::kCrosshair), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   PumpUntil([] { return !Recorded().mouse.empty(); });
   alt.ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(1, &alt, sizeof alt);
@@ -153,7 +153,7 @@ TEST_F(RuntimeEvents, AltHeldIsKeyFlagFour) {
 }
 
 TEST_F(RuntimeEvents, RightButtonAndMovesRaiseNoLeftButtonEvent) {
-  HWND box = Child(form::图片框2);
+  HWND box = Child(form::kBanner);
   for (UINT message : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK})
     PostMessageW(box, message, 0, MAKELPARAM(5, 5));
   PumpFor(100);

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace runtime_test;
-using form::Control;
+using rt::ControlRef;
 
 constexpr int kWidth = 292;
 constexpr int kHeight = 106;
@@ -74,7 +74,7 @@ TEST_F(RuntimeMainWindow, WindowIsCentredFixedSizeWithCaptionAndMinimiseBoxOnly)
 }
 
 struct Expected {
-  Control control;
+  ControlRef control;
   const wchar_t* className;  // null: a timer, with no window
   RECT place;                // client coordinates of the main window
   LONG style;                // bits that must be set (besides WS_CHILD | WS_CLIPSIBLINGS)
@@ -89,24 +89,24 @@ constexpr LONG kEditForbidden = ES_READONLY | ES_PASSWORD | ES_UPPERCASE | ES_LO
 
 // clang-format off
 const Expected kControls[] = {
-  {form::时钟3,     nullptr,                     {240, 48, 264,  72}, 0, 0, 0, nullptr, false},
-  {form::透明标签1, L"TremblixTransparentLabel", {144, 32, 280,  48}, 0, WS_BORDER | WS_TABSTOP,
+  {form::kColourTimer,     nullptr,                     {240, 48, 264,  72}, 0, 0, 0, nullptr, false},
+  {form::kContactLabel, L"TremblixTransparentLabel", {144, 32, 280,  48}, 0, WS_BORDER | WS_TABSTOP,
    WS_EX_TRANSPARENT, nullptr /* checked below */, true},
-  {form::图片框2,   L"TremblixPictureBox",       {192,  8, 288,  32}, 0, WS_BORDER | WS_TABSTOP, 0, L"", true},
-  {form::标签2,     L"Static",                   { 40, 24, 144,  40}, SS_CENTERIMAGE | SS_NOPREFIX,
+  {form::kBanner,   L"TremblixPictureBox",       {192,  8, 288,  32}, 0, WS_BORDER | WS_TABSTOP, 0, L"", true},
+  {form::kPeriodLabel,     L"Static",                   { 40, 24, 144,  40}, SS_CENTERIMAGE | SS_NOPREFIX,
    WS_BORDER | WS_TABSTOP | SS_NOTIFY | SS_ENDELLIPSIS | SS_PATHELLIPSIS | SS_SUNKEN, 0,
    L"看电脑性能调 ms", true},
-  {form::编辑框2,   L"Edit",                     { 40,  8, 136,  8 + EditHeight(16)},
+  {form::kPeriodBox,   L"Edit",                     { 40,  8, 136,  8 + EditHeight(16)},
    WS_TABSTOP | ES_AUTOHSCROLL, kEditForbidden | ES_CENTER, WS_EX_CLIENTEDGE, L"1", true},
-  {form::标签1,     L"Static",                   {  8, 56, 280,  72}, SS_CENTERIMAGE | SS_NOPREFIX,
+  {form::kTitleLabel,     L"Static",                   {  8, 56, 280,  72}, SS_CENTERIMAGE | SS_NOPREFIX,
    WS_BORDER | WS_TABSTOP | SS_NOTIFY | SS_ENDELLIPSIS | SS_PATHELLIPSIS | SS_SUNKEN, 0, L"", true},
-  {form::时钟2,     nullptr,                     {320, 40, 360,  72}, 0, 0, 0, nullptr, false},
-  {form::按钮1,     L"Button",                   {144,  8, 184,  32}, WS_TABSTOP | BS_MULTILINE,
+  {form::kClickTimer,     nullptr,                     {320, 40, 360,  72}, 0, 0, 0, nullptr, false},
+  {form::kStartStopButton,     L"Button",                   {144,  8, 184,  32}, WS_TABSTOP | BS_MULTILINE,
    BS_DEFPUSHBUTTON | BS_BITMAP | BS_ICON, 0, L"开始", true},
-  {form::时钟1,     nullptr,                     {101, 76, 125, 100}, 0, 0, 0, nullptr, false},
-  {form::编辑框1,   L"Edit",                     {158, 85, 262, 85 + EditHeight(33)},
+  {form::kPollTimer,     nullptr,                     {101, 76, 125, 100}, 0, 0, 0, nullptr, false},
+  {form::kHandleBox,   L"Edit",                     {158, 85, 262, 85 + EditHeight(33)},
    WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER, kEditForbidden, WS_EX_CLIENTEDGE, L"", false},
-  {form::图片框1,   L"TremblixPictureBox",       {  5,  5,  37,  37}, WS_BORDER, WS_TABSTOP, 0, L"", true},
+  {form::kCrosshair,   L"TremblixPictureBox",       {  5,  5,  37,  37}, WS_BORDER, WS_TABSTOP, 0, L"", true},
 };
 // clang-format on
 
@@ -114,7 +114,7 @@ TEST_F(RuntimeMainWindow, ControlsHaveTheirPlacesStylesTextsAndVisibility) {
   ASSERT_NE(form, nullptr);
   HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (const Expected& e : kControls) {
-    SCOPED_TRACE(e.control);
+    SCOPED_TRACE(e.control.index);
     HWND child = Child(e.control);
     if (!e.className) {
       EXPECT_EQ(child, nullptr) << "a timer has no window";
@@ -146,69 +146,65 @@ TEST_F(RuntimeMainWindow, ControlsHaveTheirPlacesStylesTextsAndVisibility) {
 }
 
 TEST_F(RuntimeMainWindow, LabelsAreOneLeftAlignedLineAndTheButtonAnOrdinaryPushButton) {
-  for (Control label : {form::标签1, form::标签2})
+  for (ControlRef label : {form::kTitleLabel, form::kPeriodLabel})
     EXPECT_EQ(GetWindowLongW(Child(label), GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
-  EXPECT_EQ(GetWindowLongW(Child(form::按钮1), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(Child(form::kStartStopButton), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
 }
 
 TEST_F(RuntimeMainWindow, ContactTextIsFiveSpacesBrandQqAndANineDigitNumber) {
-  const std::wstring text = WindowText(Child(form::透明标签1));
+  const std::wstring text = WindowText(Child(form::kContactLabel));
   const std::wstring lead = L"     Corvaneqq";
   ASSERT_EQ(text.size(), lead.size() + 9) << text.c_str();
   EXPECT_EQ(text.substr(0, lead.size()), lead);
   EXPECT_TRUE(std::all_of(text.begin() + lead.size(), text.end(), iswdigit)) << text.c_str();
-  EXPECT_EQ(rt::TextColor(*form, form::透明标签1), 0u);
+  EXPECT_EQ(rt::TextColor(*form, form::kContactLabel), 0u);
 }
 
 TEST_F(RuntimeMainWindow, HiddenHandleBoxCanBeWrittenAndReadBack) {
-  EXPECT_FALSE(IsWindowVisible(Child(form::编辑框1)));
-  EXPECT_EQ(rt::Content(*form, form::编辑框1), "");
-  rt::SetContent(*form, form::编辑框1, "-2147483648");
-  EXPECT_EQ(rt::Content(*form, form::编辑框1), "-2147483648");
-  EXPECT_FALSE(IsWindowVisible(Child(form::编辑框1)));
+  EXPECT_FALSE(IsWindowVisible(Child(form::kHandleBox)));
+  EXPECT_EQ(rt::Content(*form, form::kHandleBox), "");
+  rt::SetContent(*form, form::kHandleBox, "-2147483648");
+  EXPECT_EQ(rt::Content(*form, form::kHandleBox), "-2147483648");
+  EXPECT_FALSE(IsWindowVisible(Child(form::kHandleBox)));
 }
 
 TEST_F(RuntimeMainWindow, TextsRoundTripAsGbk) {
-  struct Case {
-    Control control;
-    std::string text;
-  };
-  const Case cases[] = {
-      {form::按钮1, "停止"},
-      {form::标签1, "记事本 - A&B \xA3\xB2"},  // a full-width digit 2 as raw GBK bytes
-      {form::编辑框2, "２５０"},
-      {form::编辑框2, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    rt::SetCaption(*form, c.control, c.text);
-    EXPECT_EQ(rt::Caption(*form, c.control), c.text);
-    EXPECT_EQ(WindowText(Child(c.control)), Wide(c.text)) << "shown as the GBK text means";
+  const std::string title = "记事本 - A&B \xA3\xB2";  // a full-width digit 2 as raw GBK bytes
+  rt::SetCaption(*form, form::kStartStopButton, "停止");
+  rt::SetCaption(*form, form::kTitleLabel, title);
+  EXPECT_EQ(rt::Caption(*form, form::kStartStopButton), "停止");
+  EXPECT_EQ(rt::Caption(*form, form::kTitleLabel), title);
+  EXPECT_EQ(WindowText(Child(form::kStartStopButton)), L"停止");
+  EXPECT_EQ(WindowText(Child(form::kTitleLabel)), Wide(title)) << "shown as the GBK text means";
+  for (const std::string text : {"２５０", ""}) {
+    SCOPED_TRACE(text);
+    rt::SetContent(*form, form::kPeriodBox, text);
+    EXPECT_EQ(rt::Content(*form, form::kPeriodBox), text);
+    EXPECT_EQ(WindowText(Child(form::kPeriodBox)), Wide(text)) << "shown as the GBK text means";
   }
-  EXPECT_EQ(WindowText(Child(form::按钮1)), L"停止");
 }
 
 TEST_F(RuntimeMainWindow, EditBoxesHaveNoLengthLimit) {
-  for (Control box : {form::编辑框1, form::编辑框2})
+  for (ControlRef box : {form::kHandleBox, form::kPeriodBox})
     EXPECT_GT(SendMessageW(Child(box), EM_GETLIMITTEXT, 0, 0), 0x7FFF0000);
   const std::string longText(40000, '7');
-  rt::SetContent(*form, form::编辑框2, longText);
-  EXPECT_EQ(rt::Content(*form, form::编辑框2), longText);
+  rt::SetContent(*form, form::kPeriodBox, longText);
+  EXPECT_EQ(rt::Content(*form, form::kPeriodBox), longText);
 }
 
 TEST_F(RuntimeMainWindow, PointerOverEachControlIsItsOwn) {
   struct Case {
-    Control control;
+    ControlRef control;
     HCURSOR expected;
   };
   const Case cases[] = {
-      {form::图片框1, LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_ARROW_POINTER))},
-      {form::图片框2, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND))},
-      {form::按钮1, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))},
+      {form::kCrosshair, LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_ARROW_POINTER))},
+      {form::kBanner, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND))},
+      {form::kStartStopButton, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))},
   };
   ASSERT_NE(cases[0].expected, nullptr) << "the arrow pointer resource is in the module";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.control);
+    SCOPED_TRACE(c.control.index);
     SetCursor(nullptr);
     HWND child = Child(c.control);
     SendMessageW(child, WM_SETCURSOR, reinterpret_cast<WPARAM>(child),
@@ -240,7 +236,7 @@ TEST_F(RuntimeMainWindow, BannerIsDrawnUnscaledAtTopLeftWithBackgroundStrips) {
   const Dib banner = Decoded(form::BannerPicture());
   ASSERT_EQ(banner.width, 90);
   ASSERT_EQ(banner.height, 22);
-  HWND box = Child(form::图片框2);
+  HWND box = Child(form::kBanner);
   // The box runs past the main window's client area; only the part inside it shows.
   RECT client;
   GetClientRect(hwnd, &client);
@@ -262,7 +258,7 @@ TEST_F(RuntimeMainWindow, BannerIsDrawnUnscaledAtTopLeftWithBackgroundStrips) {
 }
 
 TEST_F(RuntimeMainWindow, ArrowPictureIsScaledIntoTheAreaInsideTheBorder) {
-  HWND box = Child(form::图片框1);
+  HWND box = Child(form::kCrosshair);
   RECT client;
   GetClientRect(box, &client);
   ASSERT_EQ(client.right, 30);
@@ -278,10 +274,10 @@ TEST_F(RuntimeMainWindow, ArrowPictureIsScaledIntoTheAreaInsideTheBorder) {
 }
 
 TEST_F(RuntimeMainWindow, SettingAPictureRedrawsTheBoxWithIt) {
-  HWND box = Child(form::图片框1);
+  HWND box = Child(form::kCrosshair);
   const RECT area = ClientToScreenRect(box, {0, 0, 30, 30});
   const std::vector<COLORREF> arrow = ScreenPixels(area);
-  rt::SetPicture(*form, form::图片框1, form::BareCrosshairPicture());
+  rt::SetPicture(*form, form::kCrosshair, form::BareCrosshairPicture());
   auto darkest = [&] {
     const std::vector<COLORREF> pixels = ScreenPixels(area);
     return Brightness(*std::min_element(pixels.begin(), pixels.end(), [](COLORREF a, COLORREF b) {
@@ -291,7 +287,7 @@ TEST_F(RuntimeMainWindow, SettingAPictureRedrawsTheBoxWithIt) {
   ASSERT_LT(darkest(), 3 * 50) << "the black arrow is shown";
   // Only the white ground and the cyan lines are left.
   ASSERT_TRUE(PumpUntil([&] { return darkest() > 3 * 100; }));
-  rt::SetPicture(*form, form::图片框1, form::ArrowPicture());
+  rt::SetPicture(*form, form::kCrosshair, form::ArrowPicture());
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixels(area) == arrow; }));
 }
 
@@ -310,7 +306,7 @@ TEST_F(RuntimeMainWindow, NewTextColourRepaintsTheWindowUnderTheLabel) {
   PatBlt(dc, inClient.left, inClient.top, 136, 16, BLACKNESS);
   ReleaseDC(hwnd, dc);
   ASSERT_TRUE(PumpUntil([&] { return stained() == 136 * 16; }));
-  rt::SetTextColor(*form, form::透明标签1, RGB(255, 0, 0));
+  rt::SetTextColor(*form, form::kContactLabel, RGB(255, 0, 0));
   EXPECT_TRUE(PumpUntil([&] {
     const std::vector<COLORREF> pixels = ScreenPixels(label);
     return std::count_if(pixels.begin(), pixels.end(), Reddish) > 20 && stained() == 0;
@@ -318,7 +314,8 @@ TEST_F(RuntimeMainWindow, NewTextColourRepaintsTheWindowUnderTheLabel) {
 }
 
 TEST_F(RuntimeMainWindow, ControlHandlesAreThe32BitValuesOfTheWindows) {
-  for (Control c : {form::图片框1, form::编辑框1, form::按钮1}) {
+  for (ControlRef c : std::initializer_list<ControlRef>{form::kCrosshair, form::kHandleBox,
+                                                    form::kStartStopButton}) {
     const int32_t value = rt::WindowHandle(*form, c);
     EXPECT_NE(value, 0);
     EXPECT_TRUE(IsWindow(rt::ToHwnd(value)));

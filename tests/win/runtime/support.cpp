@@ -18,7 +18,7 @@ void OnDestroy(rt::Form& form) {
   ++record.destroys;
   record.windowExistedAtDestroy = IsWindow(rt::WindowOf(form)) != FALSE;
 }
-void OnClick(rt::Form&) { record.clicks.push_back(form::按钮1); }
+void OnClick(rt::Form&) { record.clicks.push_back(form::kStartStopButton); }
 
 template <int kControl>
 void OnTick(rt::Form&) {
@@ -27,7 +27,7 @@ void OnTick(rt::Form&) {
 
 template <int kControl, rt::Event kEvent>
 void OnMouse(rt::Form&, int x, int y, int keys) {
-  record.mouse.push_back({kControl, kEvent, x, y, keys});
+  record.mouse.push_back({rt::ControlRef{kControl}, kEvent, x, y, keys});
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ const std::vector<rt::Binding>& RecordingBindings() {
       {rt::kWindow, Event::Create, OnCreate},
       {rt::kWindow, Event::CloseQuery, OnCloseQuery},
       {rt::kWindow, Event::Destroy, OnDestroy},
-      {rt::kWindow, Event::LeftDown, nullptr, OnMouse<rt::kWindow, Event::LeftDown>},
-      {form::按钮1, Event::Click, OnClick},
-      {form::时钟1, Event::Tick, OnTick<form::时钟1>},
-      {form::时钟2, Event::Tick, OnTick<form::时钟2>},
-      {form::时钟3, Event::Tick, OnTick<form::时钟3>},
-      {form::图片框1, Event::LeftDown, nullptr, OnMouse<form::图片框1, Event::LeftDown>},
-      {form::图片框1, Event::LeftUp, nullptr, OnMouse<form::图片框1, Event::LeftUp>},
-      {form::图片框2, Event::LeftDown, nullptr, OnMouse<form::图片框2, Event::LeftDown>},
+      {rt::kWindow, Event::LeftDown, nullptr, OnMouse<rt::kWindow.index, Event::LeftDown>},
+      {form::kStartStopButton, Event::Click, OnClick},
+      {form::kPollTimer, Event::Tick, OnTick<form::kPollTimer.index>},
+      {form::kClickTimer, Event::Tick, OnTick<form::kClickTimer.index>},
+      {form::kColourTimer, Event::Tick, OnTick<form::kColourTimer.index>},
+      {form::kCrosshair, Event::LeftDown, nullptr, OnMouse<form::kCrosshair.index, Event::LeftDown>},
+      {form::kCrosshair, Event::LeftUp, nullptr, OnMouse<form::kCrosshair.index, Event::LeftUp>},
+      {form::kBanner, Event::LeftDown, nullptr, OnMouse<form::kBanner.index, Event::LeftDown>},
   };
   return bindings;
 }
@@ -79,7 +79,7 @@ MainWindowFixture::~MainWindowFixture() {
   PumpFor(20);
 }
 
-HWND MainWindowFixture::Child(form::Control control) const {
+HWND MainWindowFixture::Child(rt::ControlRef control) const {
   return rt::ToHwnd(rt::WindowHandle(*form, control));
 }
 

@@ -21,7 +21,7 @@ void PumpFor(DWORD milliseconds);
 
 // What the bound handlers saw.
 struct MouseCall {
-  int control;
+  rt::ControlRef control;
   rt::Event event;
   int x, y, keys;
 };
@@ -31,7 +31,7 @@ struct Record {
   int closeQueries = 0;
   int destroys = 0;
   bool windowExistedAtDestroy = false;
-  std::vector<int> clicks;                  // control per click
+  std::vector<rt::ControlRef> clicks;       // control per click
   std::vector<DWORD> ticks[form::kControlCount];  // GetTickCount() per tick, per timer
   std::vector<MouseCall> mouse;
 };
@@ -48,7 +48,7 @@ class MainWindowFixture {
   ~MainWindowFixture();
   rt::Form* form = nullptr;
   HWND hwnd = nullptr;
-  HWND Child(form::Control control) const;
+  HWND Child(rt::ControlRef control) const;
   bool Alive() const { return IsWindow(hwnd) != FALSE; }
 };
 
