@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "runtime/commands.h"
 
 namespace app {
 namespace {

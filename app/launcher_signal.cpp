@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/shell.h"
 #include "common/text.h"
 #include "runtime/system_functions.h"
 

@@ -1,5 +1,6 @@
 #include "app/start.h"
 
+#include "app/launcher_signal.h"
 #include "app/shell.h"
 #include "clicker/clicker.h"
 #include "decor/decor.h"

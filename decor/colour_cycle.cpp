@@ -4,6 +4,7 @@
 #include "common/random.h"
 #include "decor/decor.h"
 #include "form/main_window.h"
+#include "runtime/commands.h"
 
 namespace decor {
 namespace {

@@ -1,9 +1,8 @@
-// The runtime's commands that the program's logic calls directly.
 #include <windows.h>
 #include <shellapi.h>
 
 #include "common/random.h"
-#include "runtime/form.h"
+#include "runtime/commands.h"
 
 namespace rt {
 

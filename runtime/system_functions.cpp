@@ -1,5 +1,6 @@
 #include "runtime/system_functions.h"
 
+#include <cstring>
 #include <string>
 
 #include "runtime/process.h"
@@ -13,7 +14,6 @@ constexpr const char* kLibraries[] = {"Kernel32.dll", "Gdi32.dll",  "User32.dll"
 
 struct Entry {
   const char* name;
-  const char* library;
   FARPROC address;
   HMODULE module;
 };
@@ -41,27 +41,25 @@ enum Index {
 
 // In the order of Index; nothing is resolved until its first call.
 Entry table[] = {
-    {"SetCapture", "", nullptr, nullptr},
-    {"ReleaseCapture", "", nullptr, nullptr},
-    {"CreateDCA", "", nullptr, nullptr},
-    {"GetWindowRect", "", nullptr, nullptr},
-    {"IsRectEmpty", "", nullptr, nullptr},
-    {"PatBlt", "", nullptr, nullptr},
-    {"DeleteDC", "", nullptr, nullptr},
-    {"GetCursorPos", "", nullptr, nullptr},
-    {"WindowFromPoint", "", nullptr, nullptr},
-    {"GetWindowTextLengthA", "", nullptr, nullptr},
-    {"GetWindowTextA", "", nullptr, nullptr},
-    {"FindWindowA", "", nullptr, nullptr},
-    {"FindWindowExA", "", nullptr, nullptr},
-    {"PostMessageA", "", nullptr, nullptr},
-    {"OpenFileMappingA", "", nullptr, nullptr},
-    {"MapViewOfFile", "", nullptr, nullptr},
-    {"RtlMoveMemory", "", nullptr, nullptr},
-    {"CloseHandle", "", nullptr, nullptr},
+    {"SetCapture", nullptr, nullptr},
+    {"ReleaseCapture", nullptr, nullptr},
+    {"CreateDCA", nullptr, nullptr},
+    {"GetWindowRect", nullptr, nullptr},
+    {"IsRectEmpty", nullptr, nullptr},
+    {"PatBlt", nullptr, nullptr},
+    {"DeleteDC", nullptr, nullptr},
+    {"GetCursorPos", nullptr, nullptr},
+    {"WindowFromPoint", nullptr, nullptr},
+    {"GetWindowTextLengthA", nullptr, nullptr},
+    {"GetWindowTextA", nullptr, nullptr},
+    {"FindWindowA", nullptr, nullptr},
+    {"FindWindowExA", nullptr, nullptr},
+    {"PostMessageA", nullptr, nullptr},
+    {"OpenFileMappingA", nullptr, nullptr},
+    {"MapViewOfFile", nullptr, nullptr},
+    {"RtlMoveMemory", nullptr, nullptr},
+    {"CloseHandle", nullptr, nullptr},
 };
-
-int loadCount = 0;
 
 template <typename Fn>
 Fn Function(Index index) {
@@ -81,7 +79,6 @@ using MoveMemoryFn = void(WINAPI*)(void*, const void*, SIZE_T);
 
 Resolved Resolve(const char* name) {
   for (const char* library : kLibraries) {
-    ++loadCount;
     HMODULE module = ::LoadLibraryA(library);
     if (!module) continue;
     if (FARPROC address = ::GetProcAddress(module, name)) return {address, module};
@@ -98,7 +95,11 @@ void ReleaseLibraries() {
   }
 }
 
-int LibraryLoadCount() { return loadCount; }
+FARPROC ResolvedAddress(const char* name) {
+  for (const Entry& entry : table)
+    if (std::strcmp(entry.name, name) == 0) return entry.address;
+  return nullptr;
+}
 
 HWND SetCapture(HWND hWnd) { return Function<decltype(&::SetCapture)>(kSetCapture)(hWnd); }
 

@@ -41,7 +41,8 @@ Resolved Resolve(const char* name);
 // called again. Runs at shutdown and after a fatal error.
 void ReleaseLibraries();
 
-// How many times the table has called LoadLibraryA so far.
-int LibraryLoadCount();
+// The address the entry of that name holds: null until its first call and after
+// ReleaseLibraries.
+FARPROC ResolvedAddress(const char* name);
 
 }  // namespace sys

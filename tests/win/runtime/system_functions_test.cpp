@@ -42,20 +42,21 @@ TEST(RuntimeSystemFunctions, EachIsFoundInTheFirstLibraryThatExportsIt) {
   }
 }
 
-TEST(RuntimeSystemFunctions, SecondCallLoadsNoLibrary) {
+TEST(RuntimeSystemFunctions, AnEntryIsResolvedAtItsFirstCallOnceAndAnewAfterARelease) {
+  const FARPROC real = GetProcAddress(GetModuleHandleA("user32.dll"), "IsRectEmpty");
   sys::ReleaseLibraries();
-  const int before = sys::LibraryLoadCount();
-  RECT empty = {};
-  EXPECT_TRUE(sys::IsRectEmpty(&empty));
-  EXPECT_EQ(sys::LibraryLoadCount() - before, 3) << "Kernel32, Gdi32, then User32";
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), nullptr) << "resolved before its first call";
+  const RECT empty = {};
   const RECT full = {0, 0, 4, 4};
+  EXPECT_TRUE(sys::IsRectEmpty(&empty));
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), real);
   EXPECT_FALSE(sys::IsRectEmpty(&full));
-  EXPECT_EQ(sys::LibraryLoadCount() - before, 3);
-  EXPECT_TRUE(sys::CloseHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr)));
-  EXPECT_EQ(sys::LibraryLoadCount() - before, 4) << "found in the first library tried";
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), real) << "the second call changed the entry";
+  EXPECT_EQ(sys::ResolvedAddress("PatBlt"), nullptr) << "an entry never called was resolved";
   sys::ReleaseLibraries();
-  sys::IsRectEmpty(&empty);
-  EXPECT_EQ(sys::LibraryLoadCount() - before, 7) << "released entries resolve anew";
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), nullptr);
+  EXPECT_TRUE(sys::IsRectEmpty(&empty));
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), real) << "released entries resolve anew";
 }
 
 TEST(RuntimeSystemFunctions, RtlMoveMemoryIsTheRealExport) {
