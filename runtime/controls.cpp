@@ -2,6 +2,7 @@
 // the button and the transparent label, and the text properties.
 #include "runtime/form_internal.h"
 #include "runtime/gbk_text.h"
+#include "runtime/gdi.h"
 
 namespace rt {
 
@@ -41,12 +42,10 @@ WindowKind KindOf(const ControlDesc& desc) {
 
 // A one-line edit box is at least one line of its font plus the sunken edge.
 int EditHeight(HFONT font, int stored) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
+  const ScreenDc dc;
+  const Selection selected(dc, font);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   const int least = metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE);
   return stored < least ? least : stored;
 }
@@ -74,6 +73,7 @@ void CreateControl(Form& form, int index) {
                                  desc.left, desc.top, desc.width, height, form.hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                  GetModuleHandleW(nullptr), nullptr);
+  if (!control.hwnd) FatalError(0, std::string("创建窗口组件“") + desc.name + "”失败!");
   SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
   if (desc.kind == Kind::EditBox) SendMessageW(control.hwnd, EM_SETLIMITTEXT, 0, 0);  // no limit
   if (desc.kind == Kind::PictureBox && desc.picture) SetPicture(form, PictureBox{index}, desc.picture());
@@ -90,16 +90,15 @@ void PaintTransparentLabel(HWND hwnd) {
     GetWindowTextW(hwnd, text.data(), length + 1);
     RECT area;
     GetClientRect(hwnd, &area);
-    HGDIOBJ old = SelectObject(dc, form->font);
+    const Selection selected(dc, form->font);
     SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, form->controls[index].textColour);
     DrawTextW(dc, text.c_str(), length, &area, kLabelTextFormat);
-    SelectObject(dc, old);
   }
   EndPaint(hwnd, &paint);
 }
 
-LRESULT CALLBACK TransparentLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TransparentLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // only the text is drawn: what lies under the label shows through
@@ -141,7 +140,7 @@ void SetText(Form& form, int index, const std::string& text) {
 void RegisterTransparentLabelClass(HINSTANCE instance) {
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = TransparentLabelProc;
+  wc.lpfnWndProc = Guarded<TransparentLabelProc>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = nullptr;

@@ -1,10 +1,12 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 
 #include "common/number.h"
+#include "runtime/form_internal.h"
 #include "runtime/gbk_text.h"
 #include "runtime/process.h"
 
@@ -22,11 +24,26 @@ void FatalError(int32_t code, const std::string& message) {
   static bool reporting = false;
   if (!reporting) {
     reporting = true;
+    // The box runs a message loop of its own: no handler may run behind it, or the
+    // click timer would click on and a fault that recurs would report itself again.
+    StopEvents();
     MessageBoxW(nullptr, WideFromGbk(FatalErrorText(code, message)).c_str(),
                 WideFromGbk("错误").c_str(), MB_ICONERROR | MB_OK);
     ReleaseProcessResources();
   }
   ExitProcess(static_cast<UINT>(-1));
+}
+
+void FatalException() noexcept {
+  std::string message = "未处理的异常";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    message += "：";
+    message += e.what();
+  } catch (...) {
+  }
+  FatalError(0, message);
 }
 
 }  // namespace rt

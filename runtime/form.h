@@ -57,8 +57,8 @@ struct Binding {
   MouseHandler mouse = nullptr;  // LeftDown, LeftUp
 };
 
-// Creates the window and its controls, raises the creation event and shows it.
-// Returns null when the window could not be created. Not modal.
+// Creates the window and its controls, raises the creation event and shows it. Not
+// modal. A window or control that cannot be created is a fatal error.
 Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND owner = nullptr);
 
 // Retrieves and dispatches messages until the last window of the program is gone.
@@ -88,9 +88,5 @@ int32_t WindowHandle(const Form& form, ControlRef control);
 
 // A 32-bit handle value back to a handle, sign-extended as 64-bit Windows expects.
 inline HWND ToHwnd(int32_t value) { return reinterpret_cast<HWND>(static_cast<intptr_t>(value)); }
-
-// The runtime's commands.
-int32_t RandomBetween(int32_t low, int32_t high);  // one generator per process, state 1 at start
-void OpenAddress(const std::string& address);     // the shell's "open" on an address
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include "runtime/form.h"
 #include "runtime/form_desc.h"
 #include "runtime/jpeg_picture.h"
+#include "runtime/process.h"
 
 namespace rt {
 
@@ -41,6 +42,19 @@ int ControlIndexOf(HWND child);
 // Event dispatch to the bound handler, if any.
 void Raise(Form& form, int control, Event event);
 void RaiseMouse(Form& form, int control, Event event, WPARAM wParam, LPARAM lParam);
+// From now on no handler runs and no timer ticks (a fatal error is being reported).
+void StopEvents();
+
+// The one way into a window procedure of the runtime: whatever a handler throws ends
+// here as a fatal error instead of unwinding through the system's frames.
+template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK Guarded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    return Body(hwnd, message, wParam, lParam);
+  } catch (...) {
+    FatalException();
+  }
+}
 
 // Window classes of the runtime's own controls.
 extern const wchar_t kPictureBoxClass[];

@@ -21,7 +21,10 @@ int KeyFlags(WPARAM wParam) {
          (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
+bool eventsStopped = false;
+
 const Binding* Find(const Form& form, int control, Event event) {
+  if (eventsStopped) return nullptr;
   for (const Binding& binding : form.bindings)
     if (binding.control.index == control && binding.event == event) return &binding;
   return nullptr;
@@ -69,7 +72,7 @@ LRESULT OnCommand(Form& form, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) return OnNcCreate(hwnd, wParam, lParam);
   Form* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -119,7 +122,7 @@ void RegisterClasses() {
   registered = true;
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = FormProc;
+  wc.lpfnWndProc = Guarded<FormProc>;
   wc.hInstance = Instance();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -156,6 +159,15 @@ int ControlIndexOf(HWND child) {
   return index;
 }
 
+void StopEvents() {
+  eventsStopped = true;
+  for (const auto& form : forms) {
+    if (!form->hwnd) continue;
+    for (size_t i = 0; i < form->controls.size(); ++i)
+      if (form->controls[i].interval > 0) KillTimer(form->hwnd, kFirstControlId + i);
+  }
+}
+
 void Raise(Form& form, int control, Event event) {
   if (const Binding* binding = Find(form, control, event); binding && binding->plain)
     binding->plain(form);
@@ -180,9 +192,7 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
   const DWORD style = desc.style & ~WS_VISIBLE;
   if (!CreateWindowExW(0, kFormClass, WideFromGbk(desc.caption).c_str(), style, place.x, place.y,
                        desc.width, desc.height, owner, nullptr, Instance(), form)) {
-    // A window that got as far as WM_NCCREATE has already removed its form.
-    std::erase_if(forms, [&](const std::unique_ptr<Form>& f) { return f.get() == form; });
-    return nullptr;
+    FatalError(0, std::string("创建窗口“") + desc.caption + "”失败!");
   }
 
   form->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));

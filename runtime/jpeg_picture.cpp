@@ -89,9 +89,8 @@ Picture DecodeJpeg(Bytes jpeg) {
   d.error.base.emit_message = OnMessage;
   const bool ok = Decode(d, jpeg);
   jpeg_destroy_decompress(&d.info);
-  if (ok) return d.picture;
-  if (d.picture.bitmap) DeleteObject(d.picture.bitmap);
-  return {};
+  if (ok) return std::move(d.picture);
+  return {};  // a half-decoded bitmap goes with the decoder
 }
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // The picture box: a JPEG picture drawn stretched or at natural size on the button
 // face colour, its own mouse pointer, and the left-button events.
 #include "runtime/form_internal.h"
+#include "runtime/gdi.h"
 
 namespace rt {
 
@@ -24,8 +25,8 @@ void DrawPicture(HDC dc, const RECT& area, const Control& control) {
     FillRect(dc, &area, background);
     return;
   }
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, picture.bitmap);
+  const MemoryDc source(dc);
+  const Selection selected(source, picture.bitmap);
   if (control.desc->flags & kStretch) {
     const bool deep = GetDeviceCaps(dc, BITSPIXEL) >= kHalftoneMinimumBitsPerPixel;
     SetStretchBltMode(dc, deep ? HALFTONE : COLORONCOLOR);
@@ -37,8 +38,6 @@ void DrawPicture(HDC dc, const RECT& area, const Control& control) {
     ExcludeClipRect(dc, 0, 0, picture.width, picture.height);
     FillRect(dc, &area, background);
   }
-  SelectObject(source, old);
-  DeleteDC(source);
 }
 
 void Paint(HWND hwnd) {
@@ -66,7 +65,7 @@ void RaiseButton(HWND hwnd, Event event, WPARAM wParam, LPARAM lParam) {
   if (form && index >= 0) RaiseMouse(*form, index, event, wParam, lParam);
 }
 
-LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel
@@ -91,7 +90,7 @@ LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 void RegisterPictureBoxClass(HINSTANCE instance) {
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = PictureBoxProc;
+  wc.lpfnWndProc = Guarded<PictureBoxProc>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -103,16 +102,12 @@ void SetPicture(Form& form, PictureBox picture, Bytes jpeg) {
   const int control = picture.index;
   if (control < 0 || control >= static_cast<int>(form.controls.size())) return;
   Control& box = form.controls[control];
-  if (box.picture.bitmap) DeleteObject(box.picture.bitmap);
   box.picture = DecodeJpeg(jpeg);
   if (box.hwnd) InvalidateRect(box.hwnd, nullptr, FALSE);
 }
 
 void ReleasePictures(Form& form) {
-  for (Control& control : form.controls) {
-    if (control.picture.bitmap) DeleteObject(control.picture.bitmap);
-    control.picture = {};
-  }
+  for (Control& control : form.controls) control.picture = {};
 }
 
 }  // namespace rt

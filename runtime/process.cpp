@@ -32,7 +32,11 @@ int RunProgram(int (*start)()) {
   SetCurrentDirectoryA(programFolder.c_str());
   // The system-function table starts with no entry resolved, and the form
   // description is compiled in, so there are no templates that could fail to load.
-  start();
+  try {
+    start();
+  } catch (...) {
+    FatalException();
+  }
   ReleaseProcessResources();
   return 0;
 }

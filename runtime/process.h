@@ -19,6 +19,10 @@ const std::string& ProgramFileName();
 // Shows the "错误" box and ends the process with exit code -1. Never returns.
 [[noreturn]] void FatalError(int32_t code, const std::string& message);
 
+// Ends the exception being handled as a fatal error: the one place where an exception
+// that reached a window procedure or the start routine ends. Call from a catch block.
+[[noreturn]] void FatalException() noexcept;
+
 // The text of that box (GBK).
 std::string FatalErrorText(int32_t code, const std::string& message);
 

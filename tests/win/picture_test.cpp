@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,15 +19,9 @@
 
 namespace {
 
-// Owns a decoded picture for the length of a test.
 struct DecodedPicture {
   rt::Picture picture;
   explicit DecodedPicture(rt::Bytes jpeg) : picture(rt::DecodeJpeg(jpeg)) {}
-  ~DecodedPicture() {
-    if (picture.bitmap) DeleteObject(picture.bitmap);
-  }
-  DecodedPicture(const DecodedPicture&) = delete;
-  DecodedPicture& operator=(const DecodedPicture&) = delete;
 };
 
 struct Pixel {
@@ -227,7 +222,6 @@ TEST_P(BadJpeg, GivesNullPicture) {
   EXPECT_EQ(picture.bitmap, nullptr);
   EXPECT_EQ(picture.width, 0);
   EXPECT_EQ(picture.height, 0);
-  if (picture.bitmap) DeleteObject(picture.bitmap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, BadJpeg, testing::ValuesIn(kBad),
@@ -296,6 +290,23 @@ TEST(Decoder, FailedDecodesReleaseTheirBitmaps) {
   EXPECT_EQ(failures, kAttempts);
   DecodedPicture good(form::ArrowPicture());
   EXPECT_NE(good.picture.bitmap, nullptr);
+}
+
+TEST(Decoder, APictureDeletesItsBitmapWhenItGoesAndAMoveHandsItOn) {
+  HBITMAP bitmap = nullptr;
+  {
+    rt::Picture first = rt::DecodeJpeg(form::BannerPicture());
+    bitmap = first.bitmap;
+    ASSERT_NE(bitmap, nullptr);
+    rt::Picture second = std::move(first);
+    EXPECT_EQ(first.bitmap, nullptr);
+    EXPECT_EQ(second.bitmap, bitmap);
+    EXPECT_EQ(GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP)) << "alive while owned";
+    second = rt::DecodeJpeg(form::ArrowPicture());
+    EXPECT_EQ(GetObjectType(bitmap), 0u) << "replaced, the old bitmap is deleted";
+    bitmap = second.bitmap;
+  }
+  EXPECT_EQ(GetObjectType(bitmap), 0u) << "the picture's bitmap outlived it";
 }
 
 // --- pointer and icon -------------------------------------------------------------------

@@ -226,7 +226,6 @@ Dib Decoded(rt::Bytes jpeg) {
   const auto* quads = static_cast<const RGBQUAD*>(section.dsBm.bmBits);
   for (int i = 0; i < picture.width * picture.height; ++i)
     dib.pixels.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
-  DeleteObject(picture.bitmap);
   return dib;
 }
 

@@ -134,20 +134,6 @@ TEST(RuntimeProcess, StartedElsewhereRunsInItsOwnFolderAndClosesWithExitCodeZero
   std::filesystem::remove(elsewhere);
 }
 
-TEST(RuntimeProcess, WindowThatCannotBeCreatedEndsSilentlyWithExitCodeZero) {
-  Process probe(kProbe, L"no-window", FolderOf(kProbe));
-  ASSERT_TRUE(probe.Started());
-  std::optional<DWORD> code;
-  bool anyWindowShown = false;
-  const DWORD start = GetTickCount();
-  while (!code && GetTickCount() - start < kStartDeadlineMs) {
-    anyWindowShown |= probe.Window(kDialogClass, nullptr) || probe.Window(kFormClass, nullptr);
-    code = probe.ExitCode(kPollMs);
-  }
-  EXPECT_EQ(code, std::optional<DWORD>(0));
-  EXPECT_FALSE(anyWindowShown);
-}
-
 std::wstring StaticText(HWND dialog) {
   std::wstring longest;
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -195,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n"},
         FatalCase{L"missing-function",
                   "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“TremblixNoSuchFunction”\r\n"},
-        FatalCase{L"out-of-memory", "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n"}),
+        FatalCase{L"out-of-memory", "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n"},
+        // A main window that cannot be created is reported, not an exit 0 with nothing shown.
+        FatalCase{L"no-window", "运行时出错!\r\n\r\n错误信息：创建窗口“Corvane-Tremblix”失败!\r\n"},
+        // An exception a handler throws ends at the window procedure's boundary.
+        FatalCase{L"throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：tick failed\r\n"},
+        // A fault in a 10 ms tick: no tick runs behind the box, so the first one's box
+        // stays and the process waits for it.
+        FatalCase{L"fault-in-tick", "运行时出错!\r\n\r\n错误信息：1\r\n"}),
     [](const auto& info) {
       std::string name;
       for (const wchar_t* p = info.param.mode; *p; ++p) name += *p == L'-' ? '_' : static_cast<char>(*p);

@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "app/start.h"
+#include "common/number.h"
+#include "form/main_window.h"
 #include "runtime/process.h"
 #include "runtime/system_functions.h"
 
@@ -40,6 +43,23 @@ int MissingFunction() {
   return 0;
 }
 
+// The main window with one handler bound to one timer, ticking every `periodMs`.
+int RunWithTick(rt::Timer timer, int32_t periodMs, rt::PlainHandler tick) {
+  const rt::Binding bindings[] = {{timer, rt::Event::Tick, tick}};
+  rt::Form* form = rt::LoadWindow(form::MainWindow(), bindings);
+  rt::SetInterval(*form, timer, periodMs);
+  rt::RunMessageLoop();
+  return 0;
+}
+
+void ThrowingTick(rt::Form&) { throw std::runtime_error("tick failed"); }
+int ThrowInTick() { return RunWithTick(form::kClickTimer, 50, ThrowingTick); }
+
+// Every tick reports its own number: behind the box of the first, none may follow.
+int faultingTicks = 0;
+void FaultingTick(rt::Form&) { rt::FatalError(0, common::IntToText(++faultingTicks)); }
+int FaultInTick() { return RunWithTick(form::kClickTimer, 10, FaultingTick); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
@@ -53,6 +73,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
       {"fatal-stack", FatalStack},
       {"missing-function", MissingFunction},
       {"out-of-memory", OutOfMemory},
+      {"throw-in-tick", ThrowInTick},
+      {"fault-in-tick", FaultInTick},
   };
   for (const Mode& mode : modes)
     if (std::strcmp(commandLine, mode.name) == 0) return rt::RunProgram(mode.start);
