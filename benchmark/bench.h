@@ -91,12 +91,15 @@ struct Programs {
   std::string tremblix;
   std::string floorWindow;
   std::string floorClicker;
+  std::string floorThemed;  // floorWindow with the program's manifest and one button
 };
 
-// Figures of one program, or the same figure of the program and its floor.
+// Figures of one program, or the same figure of the program and its floor; `themed`
+// is the themed floor's, where it was measured.
 struct Pair {
   double program = 0;
   double floor = 0;
+  double themed = 0;
 };
 
 struct StartUp {

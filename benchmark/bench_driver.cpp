@@ -1,7 +1,7 @@
 // Measures tremblix.exe beside the floor programs it cannot beat and prints one
 // markdown table. Run under Wine in its own Xvfb (./bench does that).
 // Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--only start-up|idle|rhythm|tick]
-//                     [--program EXE] [--floor EXE]   (other builds, to find what costs)
+//                     [--program EXE] [--floor EXE] [--themed EXE]   (other builds, to find what costs)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +12,12 @@
 namespace {
 
 constexpr int kLaunches = 9;
+// Start-up and memory are judged against the themed floor, the clicking CPU time
+// against the bare timer.
 constexpr double kStartUpGoal = 1.10;
-constexpr double kMemoryGoal = 1.25;
+constexpr double kPeakMemoryGoal = 1.10;
+constexpr double kPrivateMemoryGoal = 1.15;
+constexpr double kClickingCpuGoal = 1.5;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
 constexpr double kSizeGoalKb = 300;
@@ -28,11 +32,15 @@ std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
 
 bool Measured(const bench::Pair& pair) { return pair.program > 0 && pair.floor > 0; }
 double Ratio(const bench::Pair& pair) { return Measured(pair) ? pair.program / pair.floor : 0; }
+bool ThemedMeasured(const bench::Pair& pair) { return pair.program > 0 && pair.themed > 0; }
+double ThemedRatio(const bench::Pair& pair) { return ThemedMeasured(pair) ? pair.program / pair.themed : 0; }
 
 void Row(const std::string& measure, const std::string& program, const std::string& floor,
-         const std::string& ratio, const std::string& goal, const std::string& verdict) {
-  std::printf("| %s | %s | %s | %s | %s | %s |\n", measure.c_str(), program.c_str(), floor.c_str(),
-              ratio.c_str(), goal.c_str(), verdict.c_str());
+         const std::string& ratio, const std::string& goal, const std::string& verdict,
+         const std::string& themed = "", const std::string& themedRatio = "") {
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", measure.c_str(), program.c_str(),
+              floor.c_str(), ratio.c_str(), themed.c_str(), themedRatio.c_str(), goal.c_str(),
+              verdict.c_str());
 }
 
 void PairRow(const std::string& measure, const char* format, const bench::Pair& pair,
@@ -42,21 +50,26 @@ void PairRow(const std::string& measure, const char* format, const bench::Pair& 
     return;
   }
   const double ratio = Ratio(pair);
+  // Judged against the themed floor where it was measured.
+  const double judged = ThemedMeasured(pair) ? ThemedRatio(pair) : ratio;
   Row(measure, Format(format, pair.program), Format(format, pair.floor), Format("%.2f", ratio), goal,
-      most > 0 ? Verdict(ratio <= most) : "");
+      most > 0 ? Verdict(judged <= most) : "",
+      ThemedMeasured(pair) ? Format(format, pair.themed) : "",
+      ThemedMeasured(pair) ? Format("%.2f", ThemedRatio(pair)) : "");
 }
 
 void PrintStartUp(const bench::StartUp& startUp) {
   PairRow(Format("start-up to visible and painted, median of %.0f (ms)", startUp.launches), "%.0f",
-          startUp.paintedMs, "ratio <= 1.10", kStartUpGoal);
+          startUp.paintedMs, "themed ratio <= 1.10", kStartUpGoal);
   PairRow("start-up to visible only (ms)", "%.0f", startUp.visibleMs);
   PairRow("CPU time of the process by then (ms)", "%.0f", startUp.cpuMs);
 }
 
 void PrintIdleCost(const bench::IdleCost& idle) {
-  PairRow("peak working set after 3 s idle (KB)", "%.0f", idle.peakWorkingSetKb, "ratio <= 1.25",
-          kMemoryGoal);
-  PairRow("private memory after 3 s idle (KB)", "%.0f", idle.privateKb, "ratio <= 1.25", kMemoryGoal);
+  PairRow("peak working set after 3 s idle (KB)", "%.0f", idle.peakWorkingSetKb, "themed ratio <= 1.10",
+          kPeakMemoryGoal);
+  PairRow("private memory after 3 s idle (KB)", "%.0f", idle.privateKb, "themed ratio <= 1.15",
+          kPrivateMemoryGoal);
   if (idle.cpuWindowMs <= 0) return;
   const double seconds = idle.cpuWindowMs / 1000;
   if (idle.stoppedCpuMs.program < 0) {
@@ -72,7 +85,8 @@ void PrintIdleCost(const bench::IdleCost& idle) {
   Row(Format("CPU time in %.0f s, clicking every 10 ms (ms)", seconds),
       Format("%.1f", idle.clickingCpuMs.program) +
           Format(" (%.2f %%)", 100 * idle.clickingCpuMs.program / idle.cpuWindowMs),
-      Format("%.1f", idle.clickingCpuMs.floor), Format("%.2f", Ratio(idle.clickingCpuMs)), "", "");
+      Format("%.1f", idle.clickingCpuMs.floor), Format("%.2f", Ratio(idle.clickingCpuMs)), "ratio <= 1.5",
+      Measured(idle.clickingCpuMs) ? Verdict(Ratio(idle.clickingCpuMs) <= kClickingCpuGoal) : "not measured");
 }
 
 std::string RhythmCell(double clicks, double perWindow, double closest, double bursts, double catchUps) {
@@ -119,7 +133,7 @@ std::string WineVersion() {
 
 int main(int argc, char** argv) {
   bench::Programs programs{bench::WindowsPath(TREMBLIX_EXE), bench::WindowsPath(FLOOR_WINDOW_EXE),
-                           bench::WindowsPath(FLOOR_CLICKER_EXE)};
+                           bench::WindowsPath(FLOOR_CLICKER_EXE), bench::WindowsPath(FLOOR_THEMED_EXE)};
   std::string sizePath;
   std::string only;
   int launches = kLaunches;
@@ -129,6 +143,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
     if (std::strcmp(argv[i], "--program") == 0) programs.tremblix = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--floor") == 0) programs.floorWindow = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--themed") == 0) programs.floorThemed = bench::WindowsPath(argv[i + 1]);
   }
   auto wanted = [&](const char* part) { return only.empty() || only == part; };
 
@@ -144,7 +159,8 @@ int main(int argc, char** argv) {
 
   std::printf("Measured by `./bench` on %s in Xvfb, x86_64 build; size of the i686 release build.\n\n",
               WineVersion().c_str());
-  std::printf("| measure | tremblix | floor | ratio | goal | |\n|---|---:|---:|---:|---|---|\n");
+  std::printf("| measure | tremblix | bare floor | ratio | themed floor | ratio | goal | |\n"
+              "|---|---:|---:|---:|---:|---:|---|---|\n");
   if (wanted("start-up")) PrintStartUp(startUp);
   if (wanted("idle")) PrintIdleCost(idle);
   if (wanted("rhythm")) PrintClickRhythm(rhythm);

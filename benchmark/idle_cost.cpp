@@ -31,22 +31,26 @@ IdleCost MeasureIdleCost(const Programs& programs) {
   result.cpuWindowMs = kCpuWindowMs;
   Launched program("\"" + programs.tremblix + "\"");
   Launched floor("\"" + programs.floorWindow + "\"");
+  Launched themed("\"" + programs.floorThemed + "\"");
   const HWND mainWindow = program.VisibleWindow();
-  if (!mainWindow || !floor.VisibleWindow()) {
+  if (!mainWindow || !floor.VisibleWindow() || !themed.VisibleWindow()) {
     result.note = "idle cost: a program showed no window";
     return result;
   }
   const ProcessUsage programUsage(programs.tremblix, program.Process());
   const ProcessUsage floorUsage(programs.floorWindow, floor.Process());
+  const ProcessUsage themedUsage(programs.floorThemed, themed.Process());
   Sleep(kIdleBeforeMemoryMs);
-  const Usage programNow = programUsage.Read(), floorNow = floorUsage.Read();
-  result.peakWorkingSetKb = {programNow.peakWorkingSetKb, floorNow.peakWorkingSetKb};
-  result.privateKb = {programNow.privateKb, floorNow.privateKb};
+  const Usage programNow = programUsage.Read(), floorNow = floorUsage.Read(), themedNow = themedUsage.Read();
+  result.peakWorkingSetKb = {programNow.peakWorkingSetKb, floorNow.peakWorkingSetKb,
+                             themedNow.peakWorkingSetKb};
+  result.privateKb = {programNow.privateKb, floorNow.privateKb, themedNow.privateKb};
 
   result.stoppedCpuMs = CpuOver(programUsage, floorUsage);
   std::fprintf(stderr, "idle cost: stopped %.1f / %.1f ms\n", result.stoppedCpuMs.program,
                result.stoppedCpuMs.floor);
   floor.Close();
+  themed.Close();
 
   testing_support::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
   testing_support::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);

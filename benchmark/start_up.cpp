@@ -14,7 +14,7 @@
 namespace bench {
 namespace {
 
-constexpr int kWindowWidth = 292;  // the main window's outer size; the floor's too
+constexpr int kWindowWidth = 292;  // the main window's outer size; the floors' too
 constexpr int kWindowHeight = 106;
 constexpr DWORD kSettleMs = 1500;
 constexpr DWORD kStableGapMs = 300;
@@ -23,7 +23,7 @@ constexpr double kEmptyDeadlineMs = 3000;
 // Between launches: the last program's exit must not overlap the next one's start.
 constexpr DWORD kQuietMs = 300;
 
-// Both programs centre their window on the primary screen.
+// All three programs centre their window on the primary screen.
 RECT CentredArea() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
@@ -99,11 +99,11 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
 
 StartUp MeasureStartUp(const Programs& programs, int launches) {
   StartUp result;
-  const std::string paths[2] = {programs.tremblix, programs.floorWindow};
+  const std::string paths[3] = {programs.tremblix, programs.floorWindow, programs.floorThemed};
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
-  Look looks[2];
-  for (int p = 0; p < 2; ++p) {
+  Look looks[3];
+  for (int p = 0; p < 3; ++p) {
     looks[p] = Learn(paths[p], area, empty);
     if (looks[p].where.empty()) {
       result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
@@ -111,11 +111,11 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
     }
   }
 
-  std::vector<double> visible[2], painted[2], cpu[2];
+  std::vector<double> visible[3], painted[3], cpu[3];
   int missed = 0;
-  // Interleaved, so that whatever else the machine does hits both alike.
+  // Interleaved, so that whatever else the machine does hits all alike.
   for (int i = 0; i < launches; ++i) {
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < 3; ++p) {
       const Launch launch = Measure(paths[p], area, looks[p], empty);
       if (launch.paintedMs < 0) {
         ++missed;
@@ -124,19 +124,19 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
       visible[p].push_back(launch.visibleMs);
       painted[p].push_back(launch.paintedMs);
       cpu[p].push_back(launch.cpuMs);
-      std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", p == 0 ? "tremblix" : "floor",
+      std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", p == 0 ? "tremblix" : p == 1 ? "floor" : "themed",
                    launch.visibleMs, launch.paintedMs, launch.cpuMs);
     }
     std::fprintf(stderr, "\n");
   }
   result.launches = launches;
-  result.visibleMs = {Median(visible[0]), Median(visible[1])};
-  result.paintedMs = {Median(painted[0]), Median(painted[1])};
-  result.cpuMs = {Median(cpu[0]), Median(cpu[1])};
+  result.visibleMs = {Median(visible[0]), Median(visible[1]), Median(visible[2])};
+  result.paintedMs = {Median(painted[0]), Median(painted[1]), Median(painted[2])};
+  result.cpuMs = {Median(cpu[0]), Median(cpu[1]), Median(cpu[2])};
   if (missed > 0) {
     char text[160];
     std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look",
-                  missed, 2 * launches);
+                  missed, 3 * launches);
     result.note = text;
   }
   return result;

@@ -1,9 +1,10 @@
 #include "common/number.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
-#include <cmath>
 #include <limits>
-#include <system_error>
+#include <vector>
 
 namespace common {
 namespace {
@@ -37,6 +38,129 @@ std::string FoldFullWidth(std::string_view text) {
     }
   }
   return folded;
+}
+
+// An unsigned integer of any size: 32-bit limbs, least significant first, no zero on top.
+// Decimal-to-double needs exact arithmetic on numbers up to about 10^425.
+using Big = std::vector<uint32_t>;
+
+void MultiplyAdd(Big& n, uint32_t factor, uint32_t addend) {
+  uint64_t carry = addend;
+  for (uint32_t& limb : n) {
+    const uint64_t product = uint64_t{limb} * factor + carry;
+    limb = static_cast<uint32_t>(product);
+    carry = product >> 32;
+  }
+  if (carry != 0) n.push_back(static_cast<uint32_t>(carry));
+}
+
+int BitLength(const Big& n) {
+  return n.empty() ? 0 : 32 * static_cast<int>(n.size() - 1) + std::bit_width(n.back());
+}
+
+bool BitAt(const Big& n, int bit) {
+  const auto limb = static_cast<std::size_t>(bit / 32);
+  return bit >= 0 && limb < n.size() && (n[limb] >> (bit % 32) & 1) != 0;
+}
+
+bool AnyBitBelow(const Big& n, int bit) {
+  for (int limb = 0; limb < static_cast<int>(n.size()) && 32 * limb < bit; ++limb) {
+    const int bits = bit - 32 * limb;
+    const uint32_t mask = bits >= 32 ? ~uint32_t{0} : (uint32_t{1} << bits) - 1;
+    if ((n[limb] & mask) != 0) return true;
+  }
+  return false;
+}
+
+Big ShiftedLeft(const Big& n, int bits) {
+  if (n.empty()) return n;
+  Big shifted(static_cast<std::size_t>(bits / 32), 0);
+  const int within = bits % 32;
+  uint32_t carry = 0;
+  for (const uint32_t limb : n) {
+    shifted.push_back(within == 0 ? limb : (limb << within) | carry);
+    carry = within == 0 ? 0 : limb >> (32 - within);
+  }
+  if (carry != 0) shifted.push_back(carry);
+  return shifted;
+}
+
+bool AtLeast(const Big& a, const Big& b) {
+  if (a.size() != b.size()) return a.size() > b.size();
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] > b[i];
+  return true;
+}
+
+void Subtract(Big& a, const Big& b) {  // a >= b
+  int64_t borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int64_t difference = int64_t{a[i]} - borrow - (i < b.size() ? int64_t{b[i]} : 0);
+    borrow = difference < 0 ? 1 : 0;
+    a[i] = static_cast<uint32_t>(difference + (borrow << 32));
+  }
+  while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+// mantissa * 2^exponent (plus a little more when `inexact`), rounded to the nearest
+// double, ties to even, with subnormals and overflow to infinity as IEEE 754 has them.
+// All in integers: no floating-point operation, so no double rounding on x87 either.
+double RoundToDouble(const Big& mantissa, int64_t exponent, bool inexact) {
+  const int length = BitLength(mantissa);
+  if (length == 0) return 0.0;
+  // Bits the double keeps: 53, fewer below the smallest normal exponent (-1022).
+  const int64_t top = exponent + length - 1;
+  const int64_t kept = top >= -1022 ? 53 : 53 - (-1022 - top);
+  const int64_t dropped = length - kept;
+  uint64_t bits = 0;  // the kept bits
+  if (dropped <= 0) {
+    for (int i = length - 1; i >= 0; --i) bits = bits << 1 | (BitAt(mantissa, i) ? 1 : 0);
+  } else {
+    for (int64_t i = length - 1; i >= dropped; --i) bits = bits << 1 | (BitAt(mantissa, static_cast<int>(i)) ? 1 : 0);
+    const bool half = BitAt(mantissa, static_cast<int>(dropped - 1));
+    const bool beyondHalf = inexact || AnyBitBelow(mantissa, static_cast<int>(dropped - 1));
+    if (half && (beyondHalf || (bits & 1) != 0)) ++bits;
+    exponent += dropped;
+  }
+  if (bits == 0) return 0.0;
+  constexpr uint64_t kHidden = uint64_t{1} << 52;
+  if (bits >= 2 * kHidden) {  // rounding carried into a 54th bit
+    bits >>= 1;
+    ++exponent;
+  }
+  while (bits < kHidden && exponent > -1074) {
+    bits <<= 1;
+    --exponent;
+  }
+  if (bits < kHidden) return std::bit_cast<double>(bits);  // subnormal: exponent is -1074
+  const int64_t biased = exponent + 52 + 1023;
+  if (biased >= 2047) return std::numeric_limits<double>::infinity();
+  return std::bit_cast<double>(static_cast<uint64_t>(biased) << 52 | (bits - kHidden));
+}
+
+// digits * 10^exponent, correctly rounded; the digits have no leading zero.
+double ScaledDecimal(std::string_view digits, int64_t exponent) {
+  Big n;
+  for (const char c : digits) MultiplyAdd(n, 10, static_cast<uint32_t>(c - '0'));
+  if (exponent >= 0) {
+    for (int64_t i = 0; i < exponent; ++i) MultiplyAdd(n, 10, 0);
+    return RoundToDouble(n, 0, false);
+  }
+  Big divisor{1};
+  for (int64_t i = 0; i < -exponent; ++i) MultiplyAdd(divisor, 10, 0);
+  // A quotient of at least 66 bits leaves the rounding to its low bits and the remainder.
+  const int shift = std::max(0, BitLength(divisor) - BitLength(n) + 66);
+  Big remainder = ShiftedLeft(n, shift);
+  Big quotient(static_cast<std::size_t>(BitLength(remainder) / 32 + 1), 0);
+  for (int bit = BitLength(remainder) - BitLength(divisor); bit >= 0; --bit) {
+    const Big part = ShiftedLeft(divisor, bit);
+    if (AtLeast(remainder, part)) {
+      Subtract(remainder, part);
+      quotient[static_cast<std::size_t>(bit / 32)] |= uint32_t{1} << (bit % 32);
+    }
+  }
+  while (!quotient.empty() && quotient.back() == 0) quotient.pop_back();
+  return RoundToDouble(quotient, -shift, !remainder.empty());
 }
 
 bool IsBlank(char c) {
@@ -108,19 +232,7 @@ double ParseDecimal(std::string_view s) {
   if (magnitude > 400) return negative ? -infinity : infinity;
   if (magnitude < -400) return zero;
 
-  // "DDDDeN" is locale-free and correctly rounded by from_chars.
-  std::string canonical = digits;
-  canonical += 'e';
-  canonical += std::to_string(exponent);
-  double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    value = magnitude > 0 ? infinity : 0.0;
-  } else if (error != std::errc()) {
-    value = 0.0;
-  }
+  const double value = ScaledDecimal(digits, exponent);
   return negative ? -value : value;
 }
 

@@ -3,7 +3,8 @@
 # Everything started here is ended by its process id when the calling shell exits.
 # Usage: wine_env_start BUILD_DIR [headless]   (headless: always start an own Xvfb)
 
-WINE64=/usr/lib/wine/wine64
+# Wine with the locale on its own command line (scripts/wine64), never in this shell.
+WINE64=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
 export WINE64 WINESERVER
@@ -30,7 +31,6 @@ wine_env_start() {
   export WINEDEBUG=${WINEDEBUG:--all}
   # No debugger on a crash: a crashed test must fail, not hang until its timeout.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-  export LC_ALL=zh_CN.UTF-8
 
   if [ "$mode" = headless ] || [ -z "${DISPLAY:-}" ]; then
     local n=${XVFB_FIRST_DISPLAY:-90}

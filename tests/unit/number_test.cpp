@@ -131,6 +131,24 @@ INSTANTIATE_TEST_SUITE_P(Range, TextToNumberTest, testing::Values(
     NumberCase{"1" + std::string(100100, '0') + "e-100100", 1},
     NumberCase{"-" + std::string(150000, '9') + "e-149990", -1e10}));
 
+// Correct rounding where the double's precision or range ends.
+INSTANTIATE_TEST_SUITE_P(RangeEdges, TextToNumberTest, testing::Values(
+    // A tie goes to the even neighbour, up as well as down.
+    NumberCase{"9007199254740995", 9007199254740996.0},
+    NumberCase{"-9007199254740995", -9007199254740996.0},
+    // The largest double, and just past half an ulp above it, which overflows.
+    NumberCase{"1.797693134862315708e308", DBL_MAX},
+    NumberCase{"1.797693134862315807e308", DBL_MAX},
+    NumberCase{"1.797693134862315808e308", kInf},
+    // Half the smallest subnormal goes to zero; just above it, to the smallest subnormal.
+    NumberCase{"2.4703282292062327e-324", 0},
+    NumberCase{"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
+    NumberCase{"-2.4703282292062328e-324", -std::numeric_limits<double>::denorm_min()},
+    // Subnormals round to their own coarser spacing; the largest one rounds up to DBL_MIN.
+    NumberCase{"7.4109846876186982e-324", 2 * std::numeric_limits<double>::denorm_min()},
+    NumberCase{"2.2250738585072009e-308", DBL_MIN - std::numeric_limits<double>::denorm_min()},
+    NumberCase{"2.22507385850720138e-308", DBL_MIN}));
+
 // Only 25 significant digits are used: the rest only scale the value.
 INSTANTIATE_TEST_SUITE_P(SignificantDigits, TextToNumberTest, testing::Values(
     // Each first case is a value halfway between two doubles, which rounds to the even

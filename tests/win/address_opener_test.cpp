@@ -43,7 +43,6 @@ class AddressOpenerTest : public testing::Test {
     ASSERT_TRUE(watch_.Started());
     mainWindow_ = shell_test::WaitForMainWindow(watch_.Id(), watch_.Process());
     ASSERT_NE(mainWindow_, nullptr);
-    ASSERT_TRUE(watch_.Armed()) << "shell32 never loaded in the program";
     ASSERT_NO_FATAL_FAILURE(ExpectBannerUnderPoint());
   }
 
@@ -86,6 +85,8 @@ class AddressOpenerTest : public testing::Test {
     PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
     const auto exitCode = watch_.WaitForExit(shell_test::kExitDeadlineMs);
     EXPECT_EQ(exitCode, 0u);
+    // The program loads shell32 on its first call, which the watch then stops at.
+    EXPECT_TRUE(watch_.Armed()) << "shell32 never loaded in the program";
     return watch_.Calls();
   }
 
