@@ -7,7 +7,15 @@ namespace picker {
 
 namespace {
 constexpr int32_t kPollPeriodMs = 150;
+
+// What a release ends besides the picture: the capture, the poll and a frame still shown.
+void EndDrag(rt::Form& form) {
+  sys::ReleaseCapture();
+  rt::SetInterval(form, form::kPollTimer, 0);
+  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
 }
+
+}  // namespace
 
 void OnPress(rt::Form& form, int, int, int) {
   rt::SetPicture(form, form::kCrosshair, form::BareCrosshairPicture());
@@ -19,9 +27,15 @@ void OnPress(rt::Form& form, int, int, int) {
 
 void OnRelease(rt::Form& form, int, int, int) {
   rt::SetPicture(form, form::kCrosshair, form::ArrowPicture());
-  sys::ReleaseCapture();
-  rt::SetInterval(form, form::kPollTimer, 0);
-  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
+  EndDrag(form);
+}
+
+// Esc, Alt+F4 or the close box while the button is held destroy the window with the
+// frame on the screen, and no release ever comes.
+void OnMainWindowDestroy(rt::Form& form) {
+  if (rt::Interval(form, form::kPollTimer) == 0 && shownFlag == 0) return;
+  EndDrag(form);
+  FlushDisplay();  // the program ends next, without another pass of its message loop
 }
 
 }  // namespace picker

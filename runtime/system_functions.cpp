@@ -26,6 +26,7 @@ enum Index {
   kIsRectEmpty,
   kPatBlt,
   kDeleteDC,
+  kGetPixel,
   kGetCursorPos,
   kWindowFromPoint,
   kGetWindowTextLengthA,
@@ -48,6 +49,7 @@ Entry table[] = {
     {"IsRectEmpty", "", nullptr, nullptr},
     {"PatBlt", "", nullptr, nullptr},
     {"DeleteDC", "", nullptr, nullptr},
+    {"GetPixel", "", nullptr, nullptr},
     {"GetCursorPos", "", nullptr, nullptr},
     {"WindowFromPoint", "", nullptr, nullptr},
     {"GetWindowTextLengthA", "", nullptr, nullptr},
@@ -121,6 +123,10 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 BOOL DeleteDC(HDC hdc) { return Function<decltype(&::DeleteDC)>(kDeleteDC)(hdc); }
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  return Function<decltype(&::GetPixel)>(kGetPixel)(hdc, x, y);
+}
 
 BOOL GetCursorPos(LPPOINT point) {
   return Function<decltype(&::GetCursorPos)>(kGetCursorPos)(point);

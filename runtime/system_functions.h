@@ -17,6 +17,7 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 BOOL DeleteDC(HDC hdc);
+COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL GetCursorPos(LPPOINT point);
 HWND WindowFromPoint(POINT point);
 int GetWindowTextLengthA(HWND hWnd);
