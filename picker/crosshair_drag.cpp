@@ -1,5 +1,6 @@
 #include "form/main_window.h"
 #include "picker/highlight_frame.h"
+#include "picker/physical_pixels.h"
 #include "picker/picker.h"
 #include "runtime/system_functions.h"
 
@@ -12,7 +13,10 @@ constexpr int32_t kPollPeriodMs = 150;
 void EndDrag(rt::Form& form) {
   sys::ReleaseCapture();
   rt::SetInterval(form, form::kPollTimer, 0);
-  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
+  if (shownFlag == 1) {
+    const PhysicalPixels physical;  // erased where the tick drew it
+    ToggleHighlight(lastWindow);    // leave no frame behind
+  }
 }
 
 }  // namespace
