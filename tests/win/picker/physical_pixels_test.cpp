@@ -4,45 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "main_window_fixture.h"
+#include "dpi_context.h"
 #include "picker/physical_pixels.h"
 
 namespace picker_test {
 namespace {
-
-using ContextFn = HANDLE(WINAPI*)();
-using ContextsEqualFn = BOOL(WINAPI*)(HANDLE, HANDLE);
-
-HANDLE Context(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
-const HANDLE kUnaware = Context(-1);
-const HANDLE kPerMonitor = Context(-3);
-const HANDLE kPerMonitorV2 = Context(-4);
-
-template <typename Fn>
-Fn User32Function(const char* name) {
-  return reinterpret_cast<Fn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
-}
-
-HANDLE ThreadContext() { return User32Function<ContextFn>("GetThreadDpiAwarenessContext")(); }
-
-bool Same(HANDLE a, HANDLE b) {
-  return User32Function<ContextsEqualFn>("AreDpiAwarenessContextsEqual")(a, b) != FALSE;
-}
-
-bool PerMonitor(HANDLE context) { return Same(context, kPerMonitorV2) || Same(context, kPerMonitor); }
-
-// The program runs unaware, as its manifest asks; Wine may start a thread otherwise.
-class UnawareThread {
- public:
-  UnawareThread() : previous_(picker::SetThreadDpiContextIfPresent()(kUnaware)) {}
-  ~UnawareThread() { picker::SetThreadDpiContextIfPresent()(previous_); }
-
- private:
-  HANDLE previous_;
-};
 
 // Notes the thread's awareness context whenever a window of this thread is
 // hit-tested: WindowFromPoint hit-tests the windows of its own thread, so the tick's
@@ -96,16 +63,16 @@ TEST(PhysicalPixelsTest, MakesTheThreadPerMonitorAwareAndRestoresIt) {
     }
     EXPECT_TRUE(PerMonitor(ThreadContext())) << "an inner scope undid the outer one";
   }
-  EXPECT_TRUE(Same(ThreadContext(), kUnaware));
+  EXPECT_TRUE(SameContext(ThreadContext(), kUnaware));
 }
 
 TEST(PhysicalPixelsTest, WithoutTheFunctionTheThreadStaysAsItIs) {
   const UnawareThread unaware;
   {
     const picker::PhysicalPixels physical(nullptr);
-    EXPECT_TRUE(Same(ThreadContext(), kUnaware));
+    EXPECT_TRUE(SameContext(ThreadContext(), kUnaware));
   }
-  EXPECT_TRUE(Same(ThreadContext(), kUnaware));
+  EXPECT_TRUE(SameContext(ThreadContext(), kUnaware));
 }
 
 using PollTickAwarenessTest = PickerFormTest;
@@ -128,7 +95,7 @@ TEST_F(PollTickAwarenessTest, TheWindowUnderThePointerIsFoundPerMonitorAware) {
   EXPECT_GT(hitTests, 0) << "the tick did not look for the window under the pointer";
   EXPECT_TRUE(PerMonitor(contextAtHitTest)) << "found in context " << contextAtHitTest;
   EXPECT_EQ(picker::lastWindow, static_cast<int32_t>(reinterpret_cast<intptr_t>(probe)));
-  EXPECT_TRUE(Same(ThreadContext(), kUnaware)) << "the tick left the thread per-monitor aware";
+  EXPECT_TRUE(SameContext(ThreadContext(), kUnaware)) << "the tick left the thread per-monitor aware";
   if (picker::shownFlag == 1) picker::ToggleHighlight(picker::lastWindow);
   DestroyWindow(probe);
   Pump();
