@@ -29,6 +29,7 @@ enum Index {
   kGetPixel,
   kGetCursorPos,
   kWindowFromPoint,
+  kRedrawWindow,
   kGetWindowTextLengthA,
   kGetWindowTextA,
   kFindWindowA,
@@ -52,6 +53,7 @@ Entry table[] = {
     {"GetPixel", "", nullptr, nullptr},
     {"GetCursorPos", "", nullptr, nullptr},
     {"WindowFromPoint", "", nullptr, nullptr},
+    {"RedrawWindow", "", nullptr, nullptr},
     {"GetWindowTextLengthA", "", nullptr, nullptr},
     {"GetWindowTextA", "", nullptr, nullptr},
     {"FindWindowA", "", nullptr, nullptr},
@@ -134,6 +136,10 @@ BOOL GetCursorPos(LPPOINT point) {
 
 HWND WindowFromPoint(POINT point) {
   return Function<decltype(&::WindowFromPoint)>(kWindowFromPoint)(point);
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags) {
+  return Function<decltype(&::RedrawWindow)>(kRedrawWindow)(hWnd, update, region, flags);
 }
 
 int GetWindowTextLengthA(HWND hWnd) {

@@ -20,6 +20,7 @@ BOOL DeleteDC(HDC hdc);
 COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL GetCursorPos(LPPOINT point);
 HWND WindowFromPoint(POINT point);
+BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags);
 int GetWindowTextLengthA(HWND hWnd);
 int GetWindowTextA(HWND hWnd, LPSTR text, int maxCount);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
