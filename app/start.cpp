@@ -13,6 +13,13 @@ namespace {
 
 using rt::Event;
 
+// A drag still in progress ends first, so its frame is gone before the shell is asked
+// anything; both run while the window still exists.
+void OnDestroy(rt::Form& form) {
+  picker::OnMainWindowDestroy(form);
+  app::OnMainWindowDestroy(form);
+}
+
 // Nothing is bound to the creation and close-permission events.
 const rt::Binding kBindings[] = {
     {form::kCrosshair, Event::LeftDown, nullptr, picker::OnPress},
@@ -22,7 +29,7 @@ const rt::Binding kBindings[] = {
     {form::kClickTimer, Event::Tick, clicker::OnClickTick},
     {form::kColourTimer, Event::Tick, decor::OnColourTick},
     {form::kBanner, Event::LeftDown, nullptr, app::OnBannerPress},
-    {rt::kWindow, Event::Destroy, app::OnMainWindowDestroy},
+    {rt::kWindow, Event::Destroy, OnDestroy},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "form/main_window.h"
 #include "picker/highlight_frame.h"
+#include "picker/physical_pixels.h"
 #include "picker/picker.h"
 #include "runtime/system_functions.h"
 
@@ -7,7 +8,27 @@ namespace picker {
 
 namespace {
 constexpr int32_t kPollPeriodMs = 150;
+
+// What a release ends besides the picture: the capture, the poll and a frame still
+// shown. True when it erased a frame.
+bool EndDrag(rt::Form& form) {
+  sys::ReleaseCapture();
+  rt::SetInterval(form, form::kPollTimer, 0);
+  if (shownFlag != 1) return false;
+  const PhysicalPixels physical;  // erased where the tick drew it
+  ToggleHighlight(lastWindow);    // leave no frame behind
+  return true;
 }
+
+// Where the frame crossed this window, the window may have painted itself over the
+// shown frame (the tick writes the title label right after drawing it); the erase
+// then inverts those fresh pixels. Painting the window again puts them right.
+void RepaintOwnWindow(const rt::Form& form) {
+  sys::RedrawWindow(rt::WindowOf(form), nullptr, nullptr,
+                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+}  // namespace
 
 void OnPress(rt::Form& form, int, int, int) {
   rt::SetPicture(form, form::kCrosshair, form::BareCrosshairPicture());
@@ -19,9 +40,15 @@ void OnPress(rt::Form& form, int, int, int) {
 
 void OnRelease(rt::Form& form, int, int, int) {
   rt::SetPicture(form, form::kCrosshair, form::ArrowPicture());
-  sys::ReleaseCapture();
-  rt::SetInterval(form, form::kPollTimer, 0);
-  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
+  if (EndDrag(form)) RepaintOwnWindow(form);
+}
+
+// Esc, Alt+F4 or the close box while the button is held destroy the window with the
+// frame on the screen, and no release ever comes.
+void OnMainWindowDestroy(rt::Form& form) {
+  if (rt::Interval(form, form::kPollTimer) == 0 && shownFlag == 0) return;
+  EndDrag(form);
+  FlushDisplay();  // the program ends next, without another pass of its message loop
 }
 
 }  // namespace picker

@@ -50,4 +50,9 @@ void ToggleHighlight(int32_t window) {
   InvertFrame(display.dc, rect);
 }
 
+void FlushDisplay() {
+  const DisplayDc display{sys::CreateDCA("DISPLAY", "", "", nullptr)};
+  sys::GetPixel(display.dc, 0, 0);
+}
+
 }  // namespace picker

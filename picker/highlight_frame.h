@@ -18,6 +18,11 @@ extern int32_t lastWindow;  // 32-bit handle value; 0 is no window
 // next call.
 void ToggleHighlight(int32_t window);
 
+// Makes sure the display shows what was drawn on it. Needed before the process ends
+// without returning to its message loop: Wine's display driver sends drawing out to
+// the X server only then, or when a pixel is read back.
+void FlushDisplay();
+
 // Inverts the three outermost rows and columns of `rect` on a screen DC; does
 // nothing for an empty rectangle.
 void InvertFrame(HDC display, const RECT& rect);

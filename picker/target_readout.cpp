@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "form/main_window.h"
 #include "picker/highlight_frame.h"
+#include "picker/physical_pixels.h"
 #include "picker/picker.h"
 #include "runtime/system_functions.h"
 
@@ -35,12 +36,16 @@ std::string WindowTitle(int32_t window) {
 }
 
 void OnPollTick(rt::Form& form) {
-  POINT cursor{};
-  sys::GetCursorPos(&cursor);
-  // User handles are 32-bit significant even on 64-bit Windows.
-  const int32_t window =
-      static_cast<int32_t>(reinterpret_cast<intptr_t>(sys::WindowFromPoint(cursor)));
-  ToggleHighlight(window);
+  int32_t window = 0;
+  {
+    // The pointer, the window under it and its frame all in physical pixels.
+    const PhysicalPixels physical;
+    POINT cursor{};
+    sys::GetCursorPos(&cursor);
+    // User handles are 32-bit significant even on 64-bit Windows.
+    window = static_cast<int32_t>(reinterpret_cast<intptr_t>(sys::WindowFromPoint(cursor)));
+    ToggleHighlight(window);
+  }
   WriteHandleText(form, window);
   // The title is fetched for the handle as the click driver will read it back.
   rt::SetCaption(form, form::kTitleLabel, WindowTitle(ReadHandleText(form)));

@@ -26,8 +26,10 @@ enum Index {
   kIsRectEmpty,
   kPatBlt,
   kDeleteDC,
+  kGetPixel,
   kGetCursorPos,
   kWindowFromPoint,
+  kRedrawWindow,
   kGetWindowTextLengthA,
   kGetWindowTextA,
   kFindWindowA,
@@ -48,8 +50,10 @@ Entry table[] = {
     {"IsRectEmpty", nullptr, nullptr},
     {"PatBlt", nullptr, nullptr},
     {"DeleteDC", nullptr, nullptr},
+    {"GetPixel", nullptr, nullptr},
     {"GetCursorPos", nullptr, nullptr},
     {"WindowFromPoint", nullptr, nullptr},
+    {"RedrawWindow", nullptr, nullptr},
     {"GetWindowTextLengthA", nullptr, nullptr},
     {"GetWindowTextA", nullptr, nullptr},
     {"FindWindowA", nullptr, nullptr},
@@ -123,12 +127,20 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 
 BOOL DeleteDC(HDC hdc) { return Function<decltype(&::DeleteDC)>(kDeleteDC)(hdc); }
 
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  return Function<decltype(&::GetPixel)>(kGetPixel)(hdc, x, y);
+}
+
 BOOL GetCursorPos(LPPOINT point) {
   return Function<decltype(&::GetCursorPos)>(kGetCursorPos)(point);
 }
 
 HWND WindowFromPoint(POINT point) {
   return Function<decltype(&::WindowFromPoint)>(kWindowFromPoint)(point);
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags) {
+  return Function<decltype(&::RedrawWindow)>(kRedrawWindow)(hWnd, update, region, flags);
 }
 
 int GetWindowTextLengthA(HWND hWnd) {

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the given Windows test programs on a display scaled to 150 %: in a copy of the
+# current Wine prefix with LogPixels 144, which takes effect only for a Wine server
+# started after it is set and applies to every program of the prefix, so the shared
+# prefix of the other tests is left alone. Same X display as the caller.
+# Usage: scaled_display.sh PROGRAM [ARGS...] [-- PROGRAM [ARGS...]]...
+set -uo pipefail
+: "${WINEPREFIX:?needs the Wine environment of scripts/wine-env.sh}" "${WINE64:?}" "${WINESERVER:?}"
+
+scaled=$WINEPREFIX-scaled144
+rm -rf "$scaled"
+cp -a "$WINEPREFIX" "$scaled" || exit 1
+export WINEPREFIX=$scaled
+trap '"$WINESERVER" -k >/dev/null 2>&1' EXIT
+"$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+  </dev/null >/dev/null 2>&1 || exit 1
+"$WINESERVER" -k >/dev/null 2>&1
+"$WINESERVER" -w
+"$WINESERVER" -p </dev/null >/dev/null 2>&1
+"$WINE64" wineboot </dev/null >/dev/null 2>&1
+
+status=0
+while [ $# -gt 0 ]; do
+  command=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do command+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  LC_ALL=zh_CN.UTF-8 "$WINE64" "${command[@]}" || status=1
+done
+exit $status
