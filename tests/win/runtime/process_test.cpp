@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{L"no-window", "运行时出错!\r\n\r\n错误信息：创建窗口“Corvane-Tremblix”失败!\r\n"},
         // An exception a handler throws ends at the window procedure's boundary.
         FatalCase{L"throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：tick failed\r\n"},
+        FatalCase{L"library-throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：stoi\r\n"},
         // A fault in a 10 ms tick: no tick runs behind the box, so the first one's box
         // stays and the process waits for it.
         FatalCase{L"fault-in-tick", "运行时出错!\r\n\r\n错误信息：1\r\n"}),

@@ -1,9 +1,11 @@
-// A test build of the program: the real runtime and start routine, plus failures the
-// end-to-end tests choose on the command line. Never part of tremblix.exe.
+// A test build of the program: the real runtime and start routine, linked as the
+// program is, plus failures the end-to-end tests choose on the command line. Never part
+// of tremblix.exe.
 #include <windows.h>
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "app/start.h"
 #include "common/number.h"
@@ -55,6 +57,10 @@ int RunWithTick(rt::Timer timer, int32_t periodMs, rt::PlainHandler tick) {
 void ThrowingTick(rt::Form&) { throw std::runtime_error("tick failed"); }
 int ThrowInTick() { return RunWithTick(form::kClickTimer, 50, ThrowingTick); }
 
+// A throw from inside the standard library, through the program's own throw helpers.
+void LibraryThrowingTick(rt::Form&) { static_cast<void>(std::stoi("x")); }
+int LibraryThrowInTick() { return RunWithTick(form::kClickTimer, 50, LibraryThrowingTick); }
+
 // Every tick reports its own number: behind the box of the first, none may follow.
 int faultingTicks = 0;
 void FaultingTick(rt::Form&) { rt::FatalError(0, common::IntToText(++faultingTicks)); }
@@ -74,6 +80,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
       {"missing-function", MissingFunction},
       {"out-of-memory", OutOfMemory},
       {"throw-in-tick", ThrowInTick},
+      {"library-throw-in-tick", LibraryThrowInTick},
       {"fault-in-tick", FaultInTick},
   };
   for (const Mode& mode : modes)
