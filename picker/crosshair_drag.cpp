@@ -9,20 +9,20 @@ namespace picker {
 namespace {
 constexpr int32_t kPollPeriodMs = 150;
 
-// What a release ends besides the picture: the capture, the poll and a frame still
-// shown. True when it erased a frame.
-bool EndDrag(rt::Form& form) {
+// What a release ends besides the picture: the capture, the poll and a frame still shown.
+void EndDrag(rt::Form& form) {
   sys::ReleaseCapture();
   rt::SetInterval(form, form::kPollTimer, 0);
-  if (shownFlag != 1) return false;
-  const PhysicalPixels physical;  // erased where the tick drew it
-  ToggleHighlight(lastWindow);    // leave no frame behind
-  return true;
+  if (shownFlag == 1) {
+    const PhysicalPixels physical;  // erased where the tick drew it
+    ToggleHighlight(lastWindow);    // leave no frame behind
+  }
 }
 
-// Where the frame crossed this window, the window may have painted itself over the
-// shown frame (the tick writes the title label right after drawing it); the erase
-// then inverts those fresh pixels. Painting the window again puts them right.
+// Where a frame crossed this window, the window may have painted itself while the
+// frame was on (the tick writes the title label right after drawing it, the contact
+// label recolours every 500 ms); the erase then inverted those fresh pixels. Painting
+// the whole window again puts them right, whether the last tick drew or erased.
 void RepaintOwnWindow(const rt::Form& form) {
   sys::RedrawWindow(rt::WindowOf(form), nullptr, nullptr,
                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -40,7 +40,8 @@ void OnPress(rt::Form& form, int, int, int) {
 
 void OnRelease(rt::Form& form, int, int, int) {
   rt::SetPicture(form, form::kCrosshair, form::ArrowPicture());
-  if (EndDrag(form)) RepaintOwnWindow(form);
+  EndDrag(form);
+  RepaintOwnWindow(form);
 }
 
 // Esc, Alt+F4 or the close box while the button is held destroy the window with the

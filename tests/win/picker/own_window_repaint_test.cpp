@@ -1,9 +1,11 @@
-// A target partly under the program's own window: the frame then crosses the title
-// label, which repaints itself when the tick writes the title, while the frame is on.
-// The release's erase must not leave that strip inverted in the label.
+// A target partly under the program's own window: the frame then crosses its labels,
+// which repaint themselves while the frame is on. After the release the window must
+// look as it paints itself, with no strip of the frame left inverted in it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "main_window_fixture.h"
 
@@ -32,23 +34,32 @@ HWND CreateUnderneath(const RECT& place) {
   return window;
 }
 
-using OwnWindowRepaintTest = PickerFormTest;
+struct RepaintCase {
+  const char* name;
+  int ticks;  // 1: the release erases the frame; 2: the last tick did
+};
 
-TEST_F(OwnWindowRepaintTest, ReleaseLeavesNoStripInTheTitleLabel) {
+// The frame's left edge runs down through the contact label and the title label; the
+// contact label recolours (as every 500 ms) while the frame is on.
+class OwnWindowRepaintTest : public PickerFormTest,
+                             public ::testing::WithParamInterface<RepaintCase> {};
+
+TEST_P(OwnWindowRepaintTest, ReleaseLeavesNoStripInTheWindow) {
   const HWND main = rt::WindowOf(*form_);
-  const HWND label = Control(form::kTitleLabel);
-  const RECT mainRect = WindowRect(main), labelRect = WindowRect(label);
-  // The target's left edge runs down through the middle of the title label.
-  const RECT place = {labelRect.left + 100, mainRect.top - 40, mainRect.right + 120,
+  const RECT mainRect = WindowRect(main);
+  const RECT labelRect = WindowRect(Control(form::kTitleLabel));
+  const RECT contactRect = WindowRect(Control(form::kContactLabel));
+  ASSERT_LT(contactRect.left + 100, contactRect.right);
+  const RECT place = {contactRect.left + 100, mainRect.top - 40, mainRect.right + 120,
                       mainRect.bottom + 40};
   const HWND target = CreateUnderneath(place);
   ASSERT_NE(target, nullptr);
   SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  // The label as it paints itself with the title the tick will write.
+  // The window as it paints itself with the title the tick will write.
   rt::SetCaption(*form_, form::kTitleLabel, kTitle);
   RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpFor(300);
-  const Pixels plain = Capture(labelRect);
+  const Pixels plain = Capture(mainRect);
   ASSERT_NE(plain.At(place.left, (labelRect.top + labelRect.bottom) / 2), kTargetRgb)
       << "the main window is not above the target";
   PointAt({mainRect.right + 60, (place.top + place.bottom) / 2});
@@ -56,16 +67,26 @@ TEST_F(OwnWindowRepaintTest, ReleaseLeavesNoStripInTheTitleLabel) {
 
   picker::OnPollTick(*form_);  // draws the frame, then writes the title into the label
   ASSERT_EQ(picker::lastWindow, static_cast<int32_t>(reinterpret_cast<intptr_t>(target)));
-  ASSERT_EQ(picker::shownFlag, 1);
-  PumpFor(100);                        // the label's painting reaches the display
-  picker::OnRelease(*form_, 0, 0, 0);  // erases the frame
-  EXPECT_TRUE(WaitUntil([&] { return Capture(labelRect) == plain; }, kDeadlineMs));
-  EXPECT_TRUE(Unchanged(plain, Capture(labelRect))) << "a strip of the frame stayed in the label";
+  rt::SetTextColor(*form_, form::kContactLabel, rt::TextColor(*form_, form::kContactLabel));
+  PumpFor(100);  // the labels' painting reaches the display
+  for (int tick = 1; tick < GetParam().ticks; ++tick) {
+    picker::OnPollTick(*form_);
+    PumpFor(100);
+  }
+  ASSERT_EQ(picker::shownFlag, GetParam().ticks % 2);
+  picker::OnRelease(*form_, 0, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Capture(mainRect) == plain; }, kDeadlineMs));
+  EXPECT_TRUE(Unchanged(plain, Capture(mainRect))) << "a strip of the frame stayed in the window";
 
   SetWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   DestroyWindow(target);
   Pump();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, OwnWindowRepaintTest,
+    ::testing::Values(RepaintCase{"WithTheFrameOn", 1}, RepaintCase{"WithTheFrameOff", 2}),
+    [](const ::testing::TestParamInfo<RepaintCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace picker_test
