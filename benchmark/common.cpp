@@ -1,40 +1,9 @@
-// Clocks, started programs and screen read-back for the measurements.
+// The median of a measurement, a started program's first window, and the screen read-back.
 #include <algorithm>
 
 #include "benchmark/bench.h"
 
 namespace bench {
-namespace {
-
-constexpr DWORD kPollPeriodMs = 1;
-constexpr DWORD kExitDeadlineMs = 10000;
-
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisible(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-}  // namespace
-
-double NowMs() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / frequency;
-}
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -43,51 +12,9 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-std::string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string windows = "Z:" + path;
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
-}
-
-Launched::Launched(const std::string& commandLine) {
-  std::string command = commandLine;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  createdAtMs_ = NowMs();
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &process_))
-    process_ = {};
-}
-
-Launched::~Launched() {
-  if (!Started()) return;
-  Close();
-  CloseHandle(process_.hThread);
-  CloseHandle(process_.hProcess);
-}
-
-HWND Launched::VisibleWindow(double deadlineMs) {
-  if (window_ || !Started()) return window_;
-  const double deadline = NowMs() + deadlineMs;
-  while (NowMs() < deadline) {
-    WindowSearch search{process_.dwProcessId, nullptr};
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return window_ = search.found;
-    if (WaitForSingleObject(process_.hProcess, kPollPeriodMs) == WAIT_OBJECT_0) break;
-  }
-  return nullptr;
-}
-
-void Launched::Close() {
-  if (!Started() || WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0) return;
-  if (window_)
-    PostMessageA(window_, WM_CLOSE, 0, 0);
-  else
-    PostThreadMessageA(process_.dwThreadId, WM_QUIT, 0, 0);
-  if (WaitForSingleObject(process_.hProcess, kExitDeadlineMs) == WAIT_OBJECT_0) return;
-  TerminateProcess(process_.hProcess, 1);
-  WaitForSingleObject(process_.hProcess, kExitDeadlineMs);
+HWND FirstWindow(const Process& program, double deadlineMs) {
+  if (!program.Started()) return nullptr;
+  return harness::WaitForWindow(program.Id(), program.Handle(), nullptr, nullptr, deadlineMs, 1);
 }
 
 ScreenArea::ScreenArea(const RECT& area) : area_(area) {
