@@ -301,8 +301,8 @@ TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
   // the test does, as the user's window manager would.
   SetForegroundWindow(app.MainWindow());
   app.DragTo(later.Centre());
+  ASSERT_TRUE(app.WaitForPick(later.Window(), kPickDeadlineMs));
   app.ReleaseButton();
-  PumpFor(300);
   const std::string last = harness::Text(app.Control(form::kHandleBox));
   user_input::MoveTo(thief.Centre());
   PumpFor(4 * 150);
