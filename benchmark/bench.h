@@ -1,44 +1,30 @@
-// What the benchmark's pieces share: clocks, started programs, and the figures each
-// measurement hands to the table.
+// What the benchmark's pieces share: the clock and started programs (from the test
+// harness), the screen read-back, and the figures each measurement hands to the table.
 #pragma once
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/helpers/harness.h"
 #include "tests/helpers/recording.h"
 
 namespace bench {
 
-double NowMs();  // QueryPerformanceCounter, in milliseconds
+using harness::NowMs;
 double Median(std::vector<double> values);
 
-// A Unix path from CMake becomes a Z: path, as Wine maps the Unix root there.
-std::string WindowsPath(const std::string& path);
-
-// A program started as an ordinary process; ended when this goes, by force if need be.
-class Launched {
- public:
-  explicit Launched(const std::string& commandLine);
-  ~Launched();
-  Launched(const Launched&) = delete;
-  Launched& operator=(const Launched&) = delete;
-
-  bool Started() const { return process_.hProcess != nullptr; }
-  HANDLE Process() const { return process_.hProcess; }
-  double CreatedAtMs() const { return createdAtMs_; }  // just before CreateProcess
-
-  // The process's first visible top-level window, polled for until `deadlineMs`;
-  // null when none came or the process ended.
-  HWND VisibleWindow(double deadlineMs = 30000);
-  // Sends WM_CLOSE to its window (WM_QUIT to its thread when it has none) and waits.
-  void Close();
-
- private:
-  PROCESS_INFORMATION process_{};
-  double createdAtMs_ = 0;
-  HWND window_ = nullptr;
-};
+// Programs are started through the harness: harness::Process, harness::Tremblix.
+using harness::Process;
+using harness::WindowsPath;
+// The measured programs are GUI programs: no console window for them.
+inline const harness::StartOptions kNoConsole{{}, {}, CREATE_NO_WINDOW};
+inline harness::StartOptions WithArguments(const std::string& arguments) {
+  return {arguments, {}, CREATE_NO_WINDOW};
+}
+// The first visible top-level window of a started program, looked for every millisecond
+// (start-up is timed by it); null when none came or the program ended.
+HWND FirstWindow(const Process& program, double deadlineMs = harness::kStartDeadlineMs);
 
 struct Usage {
   double cpuMs = -1;             // user and kernel time so far, all threads

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "benchmark/bench.h"
-#include "tests/win/recording_target_process.h"
+#include "form/main_window.h"
+#include "tests/helpers/recording_target_process.h"
 
 namespace bench {
 namespace {
@@ -20,70 +21,25 @@ constexpr double kControlTimeoutMs = 5000;
 constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
 constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
 
-struct Child {
-  HWND edit[2] = {};  // in creation order: the period box is created before the handle box
-  int edits = 0;
-  HWND button = nullptr;
-};
-
-BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
-  auto* found = static_cast<Child*>(reinterpret_cast<void*>(param));
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (lstrcmpiW(name, L"Edit") == 0 && found->edits < 2) found->edit[found->edits++] = window;
-  if (lstrcmpiW(name, L"Button") == 0) found->button = window;
-  return TRUE;
-}
-
-bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result = nullptr) {
+bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR ignored = 0;
   return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
-                             static_cast<UINT>(kControlTimeoutMs), result ? result : &ignored) != 0;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[64] = {};
-  Send(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
-struct Controls {
-  HWND handleBox = nullptr;    // the handle box, hidden
-  HWND intervalBox = nullptr;  // the period box
-  HWND button = nullptr;       // the Start/Stop button
-};
-
-Controls ControlsOf(HWND mainWindow) {
-  Child found;
-  EnumChildWindows(mainWindow, CollectChild, reinterpret_cast<LPARAM>(&found));
-  Controls controls;
-  controls.button = found.button;
-  for (int i = 0; i < found.edits; ++i) {
-    if (IsWindowVisible(found.edit[i]))
-      controls.intervalBox = found.edit[i];
-    else
-      controls.handleBox = found.edit[i];
-  }
-  return controls;
+                             static_cast<UINT>(kControlTimeoutMs), &ignored) != 0;
 }
 
 bool PressAndExpect(HWND button, const wchar_t* caption) {
-  return Send(button, BM_CLICK, 0, 0) && TextOf(button) == caption;
+  return Send(button, BM_CLICK, 0, 0) && harness::WideText(button) == caption;
 }
 
-std::wstring HandleText(HWND window) {
-  return std::to_wstring(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
-}
-
-int PressCount(const testing_support::RecordingTarget& target) {
+int PressCount(const harness::RecordingTarget& target) {
   int count = 0;
   for (const recording::Entry& e : target.Entries()) count += e.message == WM_LBUTTONDOWN;
   return count;
 }
 
 // Both programs have clicked twice since the counts `a0` and `b0`.
-bool WaitForPresses(const testing_support::RecordingTarget& a, int a0,
-                    const testing_support::RecordingTarget& b, int b0) {
+bool WaitForPresses(const harness::RecordingTarget& a, int a0,
+                    const harness::RecordingTarget& b, int b0) {
   const double deadline = NowMs() + kFirstPressDeadlineMs;
   while (NowMs() < deadline) {
     if (PressCount(a) >= a0 + 2 && PressCount(b) >= b0 + 2) return true;
@@ -128,33 +84,32 @@ Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, 
 }
 
 bool StartClicking(HWND mainWindow, HWND target, int periodMs) {
-  const Controls controls = ControlsOf(mainWindow);
-  if (!controls.handleBox || !controls.intervalBox || !controls.button) return false;
+  const HWND handleBox = harness::ControlOf(mainWindow, form::kHandleBox);
+  const HWND periodBox = harness::ControlOf(mainWindow, form::kPeriodBox);
+  const HWND button = harness::ControlOf(mainWindow, form::kStartStopButton);
+  if (!handleBox || !periodBox || !button) return false;
   // What a pick writes, and what the user types.
-  const std::wstring handle = HandleText(target);
-  const std::wstring period = std::to_wstring(periodMs);
-  return Send(controls.handleBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(handle.c_str())) &&
-         Send(controls.intervalBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(period.c_str())) &&
-         PressAndExpect(controls.button, L"停止");
+  return harness::SetText(handleBox, harness::HandleText(target)) &&
+         harness::SetText(periodBox, std::to_string(periodMs)) && PressAndExpect(button, L"停止");
 }
 
 bool StopClicking(HWND mainWindow) {
-  const Controls controls = ControlsOf(mainWindow);
-  return controls.button && PressAndExpect(controls.button, L"开始");
+  const HWND button = harness::ControlOf(mainWindow, form::kStartStopButton);
+  return button && PressAndExpect(button, L"开始");
 }
 
 ClickRhythm MeasureClickRhythm(const Programs& programs) {
   ClickRhythm result;
   result.windowMs = kWindowMs;
-  Launched program("\"" + programs.tremblix + "\"");
-  const HWND mainWindow = program.VisibleWindow();
+  Process program(programs.tremblix, kNoConsole);
+  const HWND mainWindow = FirstWindow(program);
   if (!mainWindow) {
     result.note = "click rhythm: tremblix.exe showed no window";
     return result;
   }
   // One pair of targets for every period: the ring holds far more than all the presses.
-  testing_support::RecordingTarget programTarget("bench-program-clicks", kProgramTargetPlace);
-  testing_support::RecordingTarget floorTarget("bench-floor-clicks", kFloorTargetPlace);
+  harness::RecordingTarget programTarget("bench-program-clicks", kProgramTargetPlace);
+  harness::RecordingTarget floorTarget("bench-floor-clicks", kFloorTargetPlace);
   if (!programTarget.Started() || !floorTarget.Started()) {
     result.note = "click rhythm: a recording target did not start";
     return result;
@@ -166,9 +121,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
       result.note = "click rhythm: tremblix.exe's controls did not answer";
       break;
     }
-    Launched floor("\"" + programs.floorClicker + "\" " +
-                   std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(floorTarget.Window()))) +
-                   " " + suffix);
+    Process floor(programs.floorClicker, WithArguments(harness::HandleText(floorTarget.Window()) + " " + suffix));
     if (!WaitForPresses(programTarget, programPresses, floorTarget, floorPresses)) {
       StopClicking(mainWindow);
       result.note = "click rhythm: no presses arrived at " + suffix + " ms";
@@ -180,7 +133,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
     const std::vector<recording::Entry> programEntries = programTarget.Entries();
     const std::vector<recording::Entry> floorEntries = floorTarget.Entries();
     StopClicking(mainWindow);
-    floor.Close();
+    floor.Close(nullptr);  // the bare timer has no window
 
     const Presses p = PressesSince(programEntries, programFrom, period);
     const Presses f = PressesSince(floorEntries, floorFrom, period);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "benchmark/bench.h"
-#include "tests/win/recording_target_process.h"
+#include "tests/helpers/recording_target_process.h"
 
 namespace bench {
 namespace {
@@ -29,17 +29,19 @@ Pair CpuOver(const ProcessUsage& program, const ProcessUsage& floor) {
 IdleCost MeasureIdleCost(const Programs& programs) {
   IdleCost result;
   result.cpuWindowMs = kCpuWindowMs;
-  Launched program("\"" + programs.tremblix + "\"");
-  Launched floor("\"" + programs.floorWindow + "\"");
-  Launched themed("\"" + programs.floorThemed + "\"");
-  const HWND mainWindow = program.VisibleWindow();
-  if (!mainWindow || !floor.VisibleWindow() || !themed.VisibleWindow()) {
+  Process program(programs.tremblix, kNoConsole);
+  Process floor(programs.floorWindow, kNoConsole);
+  Process themed(programs.floorThemed, kNoConsole);
+  const HWND mainWindow = FirstWindow(program);
+  const HWND floorWindow = FirstWindow(floor);
+  const HWND themedWindow = FirstWindow(themed);
+  if (!mainWindow || !floorWindow || !themedWindow) {
     result.note = "idle cost: a program showed no window";
     return result;
   }
-  const ProcessUsage programUsage(programs.tremblix, program.Process());
-  const ProcessUsage floorUsage(programs.floorWindow, floor.Process());
-  const ProcessUsage themedUsage(programs.floorThemed, themed.Process());
+  const ProcessUsage programUsage(programs.tremblix, program.Handle());
+  const ProcessUsage floorUsage(programs.floorWindow, floor.Handle());
+  const ProcessUsage themedUsage(programs.floorThemed, themed.Handle());
   Sleep(kIdleBeforeMemoryMs);
   const Usage programNow = programUsage.Read(), floorNow = floorUsage.Read(), themedNow = themedUsage.Read();
   result.peakWorkingSetKb = {programNow.peakWorkingSetKb, floorNow.peakWorkingSetKb,
@@ -49,21 +51,20 @@ IdleCost MeasureIdleCost(const Programs& programs) {
   result.stoppedCpuMs = CpuOver(programUsage, floorUsage);
   std::fprintf(stderr, "idle cost: stopped %.1f / %.1f ms\n", result.stoppedCpuMs.program,
                result.stoppedCpuMs.floor);
-  floor.Close();
-  themed.Close();
+  floor.Close(floorWindow);
+  themed.Close(themedWindow);
 
-  testing_support::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
-  testing_support::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);
+  harness::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
+  harness::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);
   if (!programTarget.Started() || !floorTarget.Started() ||
       !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
     result.note = "idle cost: could not start clicking";
     return result;
   }
-  Launched clicker("\"" + programs.floorClicker + "\" " +
-                   std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(floorTarget.Window()))) +
-                   " " + std::to_string(kClickPeriodMs));
+  Process clicker(programs.floorClicker,
+                  WithArguments(harness::HandleText(floorTarget.Window()) + " " + std::to_string(kClickPeriodMs)));
   Sleep(kClickerStartMs);
-  const ProcessUsage clickerUsage(programs.floorClicker, clicker.Process());
+  const ProcessUsage clickerUsage(programs.floorClicker, clicker.Handle());
   result.clickingCpuMs = CpuOver(programUsage, clickerUsage);
   StopClicking(mainWindow);
   std::fprintf(stderr, "idle cost: clicking %.1f / %.1f ms\n", result.clickingCpuMs.program,

@@ -11,7 +11,7 @@
 #include "picker/target_readout.h"
 #include "runtime/form.h"
 #include "runtime/system_functions.h"
-#include "tests/win/recording_target_process.h"
+#include "tests/helpers/recording_target_process.h"
 
 namespace bench {
 namespace {
@@ -22,8 +22,8 @@ constexpr RECT kTargetPlace = {20, 20, 420, 520};
 
 // What the message loop does between two ticks: the label repaints there, not in the tick.
 void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) rt::ProcessMessage(msg);
+  harness::SetDispatcher(rt::ProcessMessage);
+  harness::Pump();
 }
 
 struct Timed {
@@ -51,7 +51,7 @@ Timed Time(const std::function<void()>& step) {
 
 PollTick MeasurePollTick() {
   PollTick result;
-  testing_support::RecordingTarget target("bench-picker", kTargetPlace);
+  harness::RecordingTarget target("bench-picker", kTargetPlace);
   rt::Form* form = rt::LoadWindow(form::MainWindow(), {});  // no handler bound: only the tick runs
   if (!target.Started() || !form) {
     result.note = "poll tick: no window to pick";

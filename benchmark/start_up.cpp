@@ -52,8 +52,8 @@ void WaitForQuiet(const ScreenArea& area, const std::vector<unsigned>& empty) {
 Look Learn(const std::string& path, const ScreenArea& area, const std::vector<unsigned>& empty) {
   Look look;
   WaitForQuiet(area, empty);
-  Launched program("\"" + path + "\"");
-  if (!program.VisibleWindow()) return look;
+  Process program(path, kNoConsole);
+  if (!FirstWindow(program)) return look;
   Sleep(kSettleMs);
   const std::vector<unsigned> first = area.Read();
   Sleep(kStableGapMs);
@@ -78,16 +78,16 @@ struct Launch {
 Launch Measure(const std::string& path, const ScreenArea& area, const Look& look,
                const std::vector<unsigned>& empty) {
   WaitForQuiet(area, empty);
-  Launched program("\"" + path + "\"");
+  Process program(path, kNoConsole);
   Launch launch;
-  if (!program.VisibleWindow()) return launch;
+  if (!FirstWindow(program)) return launch;
   launch.visibleMs = NowMs() - program.CreatedAtMs();
   const double deadline = program.CreatedAtMs() + kPaintDeadlineMs;
   while (NowMs() < deadline) {
     const bool painted = Shows(area.Read(), look);
     if (painted) {
       launch.paintedMs = NowMs() - program.CreatedAtMs();
-      launch.cpuMs = ProcessUsage(path, program.Process()).Read().cpuMs;
+      launch.cpuMs = ProcessUsage(path, program.Handle()).Read().cpuMs;
       break;
     }
     Sleep(1);  // leave the machine to the program being measured

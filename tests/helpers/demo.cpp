@@ -7,47 +7,19 @@
 #include <cstdio>
 #include <string>
 
+#include "form/main_window.h"
+#include "tests/helpers/harness.h"
 #include "tests/helpers/user_input.h"
 
 namespace {
 
 using namespace user_input;
+using harness::Centre;
 
 constexpr char kTargetTitle[] = "Tremblix demo target";
 constexpr RECT kTargetPlace = {760, 160, 760 + 300, 160 + 460};
-constexpr DWORD kDeadlineMs = 20000;
-
-// Client-area places of the controls the demo touches.
-constexpr POINT kCrosshairCentre = {5 + 16, 5 + 16};  // the crosshair
-constexpr POINT kIntervalBox = {40 + 48, 8 + 8};      // the period box
-constexpr POINT kButtonCentre = {144 + 20, 8 + 12};   // the Start/Stop button
-constexpr POINT kHandleBoxCorner = {158, 85};         // the handle box
-
-template <typename Condition>
-bool WaitFor(Condition done, DWORD timeoutMs = kDeadlineMs) {
-  for (DWORD waited = 0; !done(); waited += 20) {
-    if (waited >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
-}
-
-bool Start(const char* exe, const std::string& arguments, PROCESS_INFORMATION& process) {
-  std::string command = std::string("\"") + exe + "\" " + arguments;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  return CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process) != FALSE;
-}
-
-HWND TopLevelOf(const PROCESS_INFORMATION& process, const char* title) {
-  for (HWND w = FindWindowA(nullptr, title); w != nullptr; w = FindWindowExA(nullptr, w, nullptr, title)) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == process.dwProcessId && IsWindowVisible(w)) return w;
-  }
-  return nullptr;
-}
+constexpr double kBlinkMs = 400;     // the frame blinks a little before the release
+constexpr double kClickingMs = 1000;
 
 void Say(const char* text) {
   printf("demo: %s\n", text);
@@ -65,54 +37,49 @@ int Fail(const char* what) {
 int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: demo TREMBLIX_EXE RECORDING_TARGET_EXE");
 
-  char place[96];
+  // The target prints its record to this demo's own output when it is closed.
+  char place[128];
   snprintf(place, sizeof place, "\"%s\" %ld %ld %ld %ld", kTargetTitle, kTargetPlace.left, kTargetPlace.top,
            kTargetPlace.right - kTargetPlace.left, kTargetPlace.bottom - kTargetPlace.top);
-  PROCESS_INFORMATION target{}, tool{};
-  if (!Start(argv[2], place, target)) return Fail("cannot start the recording target");
-  HWND targetWindow = nullptr;
-  if (!WaitFor([&] { return (targetWindow = TopLevelOf(target, kTargetTitle)) != nullptr; })) {
-    return Fail("no target window");
-  }
-  if (!Start(argv[1], "", tool)) return Fail("cannot start tremblix.exe");
-  HWND main = nullptr;
-  if (!WaitFor([&] { return (main = TopLevelOf(tool, "Corvane-Tremblix")) != nullptr; })) {
-    return Fail("no main window");
-  }
-  Sleep(500);
+  harness::Process target(argv[2], {place, {}, 0, GetStdHandle(STD_OUTPUT_HANDLE)});
+  if (!target.Started()) return Fail("cannot start the recording target");
+  const std::wstring title(kTargetTitle, kTargetTitle + sizeof kTargetTitle - 1);
+  const HWND targetWindow = harness::WaitForWindow(target.Id(), target.Handle(), nullptr, title.c_str());
+  if (!targetWindow) return Fail("no target window");
+  harness::Tremblix tool(argv[1]);
+  if (!tool.Started()) return Fail("no main window");
+  const HWND crosshair = tool.Control(form::kCrosshair);
+  const HWND handleBox = tool.Control(form::kHandleBox);
+  const HWND periodBox = tool.Control(form::kPeriodBox);
+  const HWND button = tool.Control(form::kStartStopButton);
 
   Say("dragging the crosshair onto the target window");
-  MoveTo(ScreenPoint(main, kCrosshairCentre));
+  const POINT from = Centre(crosshair), to = Centre(targetWindow);
+  MoveTo(from);
   LeftButton(true);
-  const POINT from = ScreenPoint(main, kCrosshairCentre), to = Centre(targetWindow);
   for (int step = 1; step <= 10; ++step) {
     MoveTo({from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
   }
-  const HWND handleBox = ChildAt(main, kHandleBoxCorner);
-  const std::wstring wanted = std::to_wstring(static_cast<int32_t>(reinterpret_cast<intptr_t>(targetWindow)));
-  const bool picked = WaitFor([&] { return TextOf(handleBox) == wanted; });
-  Sleep(400);  // let the frame blink a little
+  const std::string wanted = harness::HandleText(targetWindow);
+  const bool picked = harness::PumpUntil([&] { return harness::Text(handleBox) == wanted; });
+  harness::PumpFor(kBlinkMs);
   LeftButton(false);
   if (!picked) return Fail("the handle box never held the target's handle");
   Say("picked; typing 100 ms and pressing Start");
 
-  ClickAt(ScreenPoint(main, kIntervalBox));
+  ClickAt(Centre(periodBox));
   PressKey(VK_END);
   for (int i = 0; i < 4; ++i) PressKey(VK_BACK);
   TypeText("100");
-  ClickAt(ScreenPoint(main, kButtonCentre));
+  ClickAt(Centre(button));
+  if (!harness::PumpUntil([&] { return harness::WideText(button) == L"停止"; })) return Fail("Start did not start");
   Say("clicking the target every 100 ms");  // the screenshot is taken now
-  Sleep(1000);
-  ClickAt(ScreenPoint(main, kButtonCentre));
+  harness::PumpFor(kClickingMs);
+  ClickAt(Centre(button));
+  if (!harness::PumpUntil([&] { return harness::WideText(button) == L"开始"; })) return Fail("Stop did not stop");
   Say("stopped; what the target received:");
 
-  PostMessageA(targetWindow, WM_CLOSE, 0, 0);
-  WaitForSingleObject(target.hProcess, kDeadlineMs);
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  WaitForSingleObject(tool.hProcess, kDeadlineMs);
-  for (auto* p : {&target, &tool}) {
-    CloseHandle(p->hThread);
-    CloseHandle(p->hProcess);
-  }
+  target.Close(targetWindow);
+  tool.Close();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "tests/helpers/user_input.h"
 
+#include <vector>
+
 namespace user_input {
 
 // Lets the other process take each step before the next one arrives.
@@ -19,13 +21,21 @@ void MoveTo(POINT screen) {
   Sleep(kStepPauseMs);
 }
 
-void LeftButton(bool down) {
+namespace {
+
+void Button(DWORD flags) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  input.mi.dwFlags = flags;
   SendInput(1, &input, sizeof input);
   Sleep(kStepPauseMs);
 }
+
+}  // namespace
+
+void LeftButton(bool down) { Button(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP); }
+
+void RightButton(bool down) { Button(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP); }
 
 void ClickAt(POINT screen) {
   MoveTo(screen);
@@ -33,12 +43,20 @@ void ClickAt(POINT screen) {
   LeftButton(false);
 }
 
-void PressKey(WORD key) {
-  INPUT input[2]{};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof input[0]);
+void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD vk, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  for (WORD modifier : modifiers) add(modifier, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   Sleep(kStepPauseMs);
 }
 
@@ -47,51 +65,6 @@ void TypeText(const char* ascii) {
     const char c = *ascii;
     PressKey(static_cast<WORD>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
   }
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[256] = {};
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                      &result);
-  return text;
-}
-
-namespace {
-
-struct ChildSearch {
-  HWND parent;
-  POINT corner;
-  HWND found;
-};
-
-BOOL CALLBACK MatchCorner(HWND child, LPARAM param) {
-  auto* search = reinterpret_cast<ChildSearch*>(param);
-  RECT rect;
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, search->parent, reinterpret_cast<POINT*>(&rect), 2);
-  if (rect.left != search->corner.x || rect.top != search->corner.y) return TRUE;
-  search->found = child;
-  return FALSE;
-}
-
-}  // namespace
-
-HWND ChildAt(HWND parent, POINT corner) {
-  ChildSearch search{parent, corner, nullptr};
-  EnumChildWindows(parent, MatchCorner, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-POINT ScreenPoint(HWND window, POINT client) {
-  ClientToScreen(window, &client);
-  return client;
-}
-
-POINT Centre(HWND window) {
-  RECT rect;
-  GetWindowRect(window, &rect);
-  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 }  // namespace user_input

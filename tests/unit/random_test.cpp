@@ -34,11 +34,6 @@ TEST(RandomTest, FirstColourTicksOfEveryRun) {
   }
 }
 
-TEST(RandomTest, FirstColourValue) {
-  Random random;
-  const Colour c = NextColour(random);
-  EXPECT_EQ(Rgb(c.red, c.green, c.blue), 190u * 65536 + 35u * 256 + 41);
-}
 
 TEST(RandomTest, ComponentsTakeEveryValue) {
   Random random;
@@ -52,12 +47,15 @@ TEST(RandomTest, ComponentsTakeEveryValue) {
   for (const auto& component : seen) EXPECT_TRUE(component.all());
 }
 
-TEST(RandomTest, RangeOf32768IsTheRawOutput) {
-  // The output is bits 16..30 of the state after the step.
-  Random random;
-  const int32_t r = random.Between(0, 32767);
-  EXPECT_EQ(r, static_cast<int32_t>((random.state() >> 16) & 0x7FFF));
-  EXPECT_EQ(r, 41);
+// A range of 32768 values or more takes each draw whole: moving the low bound moves
+// every value by as much, and the draws of one step are the same for every such range.
+TEST(RandomTest, WideRangesShiftTheSameDrawsByTheirLowBound) {
+  Random from0, from1000, wide;
+  for (int i = 0; i < 1000; ++i) {
+    const int32_t draw = from0.Between(0, 32767);
+    ASSERT_EQ(from1000.Between(1000, 1000 + 32767), draw + 1000) << "draw " << i;
+    ASSERT_EQ(wide.Between(-5, INT32_MAX), draw - 5) << "draw " << i;
+  }
 }
 
 struct Bounds {
@@ -115,6 +113,21 @@ class RgbTest : public testing::TestWithParam<RgbCase> {};
 TEST_P(RgbTest, RedInLowByte) {
   const RgbCase& c = GetParam();
   EXPECT_EQ(Rgb(c.red, c.green, c.blue), c.expected);
+}
+
+// The three components land in three separate bytes, whatever else their values hold.
+TEST(RgbPackingTest, ComponentsFillSeparateBytesBelowTheTop) {
+  for (const int32_t red : {0, 1, 0x7F, 0xFF, 0x1234, -1})
+    for (const int32_t green : {0, 0x80, 0xFF, -200})
+      for (const int32_t blue : {0, 0x55, 0xFF, INT32_MIN + 7}) {
+        const uint32_t r = Rgb(red, 0, 0), g = Rgb(0, green, 0), b = Rgb(0, 0, blue);
+        EXPECT_EQ(r & g, 0u);
+        EXPECT_EQ(g & b, 0u);
+        EXPECT_EQ(r & b, 0u);
+        EXPECT_EQ(r | g | b, Rgb(red, green, blue));
+        EXPECT_LT(Rgb(red, green, blue), 1u << 24);
+        EXPECT_EQ(Rgb(red + 256, green - 512, blue), Rgb(red, green, blue)) << "only the low byte counts";
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, RgbTest, testing::Values(

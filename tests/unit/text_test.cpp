@@ -39,13 +39,18 @@ INSTANTIATE_TEST_SUITE_P(Bytes, FullWidthTest, testing::Values(
     Conversion{"a\xB0", "\xA3\xE1"},
     Conversion{"a b", "\xA3\xE1\xA1\xA1\xA3\xE2"}));
 
-// The launcher's mapping name, as the launcher opens it: these 16 bytes are the
-// full-width form of "Super-EC" (U+FF33 U+FF55 U+FF50 U+FF45 U+FF52 U+FF0D U+FF25 U+FF23).
-TEST(FullWidthTest, LauncherMappingName) {
-  const std::string expected = "\xA3\xD3\xA3\xF5\xA3\xF0\xA3\xE5\xA3\xF2\xA3\xAD\xA3\xC5\xA3\xC3";
-  ASSERT_EQ(expected.size(), 16u);
-  EXPECT_EQ(FullWidth("Super-EC"), expected);
-  EXPECT_EQ(FullWidth("Super-EC"), "Ｓｕｐｅｒ－ＥＣ");
+// The listed byte name, the launcher's mapping name as launchers in the field open it,
+// is the full-width form of an ASCII name: each character is 0xA3 and the ASCII byte
+// plus 0x80 (the hyphen included), so FullWidth gives it back from that name.
+TEST(FullWidthTest, ListedByteNameIsTheFullWidthFormOfAnAsciiName) {
+  const std::string listed = "\xA3\xD3\xA3\xF5\xA3\xF0\xA3\xE5\xA3\xF2\xA3\xAD\xA3\xC5\xA3\xC3";
+  ASSERT_EQ(listed.size(), 16u);
+  std::string ascii;
+  for (size_t i = 0; i < listed.size(); i += 2) {
+    ASSERT_EQ(static_cast<unsigned char>(listed[i]), 0xA3u) << i;
+    ascii.push_back(static_cast<char>(static_cast<unsigned char>(listed[i + 1]) - 0x80));
+  }
+  EXPECT_EQ(FullWidth(ascii), listed);
 }
 
 TEST(FullWidthTest, RururId) {

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win/program_under_test.h"
+#include <cstdio>
+#include <string>
+
+#include "form/main_window.h"
+#include "tests/helpers/harness.h"
+#include "tests/helpers/user_input.h"
 #include "tests/win/shell_execute_watch.h"
 
 namespace {
@@ -13,27 +18,13 @@ namespace {
 using shell_test::ShellExecuteCall;
 using shell_test::ShellExecuteWatch;
 
-constexpr POINT kBannerPoint = {215, 16};   // main window client coordinates, on the picture
-constexpr POINT kBannerTopLeft = {192, 8};  // where the banner sits
 constexpr DWORD kCallDeadlineMs = 20000;
 constexpr DWORD kSettleMs = 500;
 constexpr char kOwnerTitle[] = "Microsoft Internet Explorer";
 
-void SendMouse(DWORD flags, POINT screen = {}) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  if (flags & MOUSEEVENTF_ABSOLUTE) {
-    // Normalised so that Wine's scaling back lands on the very pixel.
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dx = (screen.x * 65536 + width - 1) / width;
-    input.mi.dy = (screen.y * 65536 + height - 1) / height;
-  }
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
-}
-
-void MoveTo(POINT screen) { SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen); }
+using user_input::LeftButton;
+using user_input::MoveTo;
+using user_input::RightButton;
 
 // The watched program with its main window shown.
 class AddressOpenerTest : public testing::Test {
@@ -41,26 +32,22 @@ class AddressOpenerTest : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(FindWindowA(nullptr, kOwnerTitle), nullptr) << "a stray owner window exists";
     ASSERT_TRUE(watch_.Started());
-    mainWindow_ = shell_test::WaitForMainWindow(watch_.Id(), watch_.Process());
+    mainWindow_ = harness::WaitForMainWindow(watch_.Id(), watch_.Process());
     ASSERT_NE(mainWindow_, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ExpectBannerUnderPoint());
+    banner_ = harness::ControlOf(mainWindow_, form::kBanner);
+    ASSERT_NE(banner_, nullptr);
+    // Start-up over: every debug event of its first paints has been handled, so the
+    // first press cannot reach it while it is stopped.
+    ASSERT_EQ(WaitForInputIdle(watch_.Process(), static_cast<DWORD>(harness::kStartDeadlineMs)), 0u);
+    // A press at the banner's centre reaches the banner: nothing else is on top there.
+    ASSERT_TRUE(harness::PumpUntil([&] { return WindowFromPoint(OnBanner()) == banner_; },
+                                   harness::kStartDeadlineMs))
+        << "the banner is not what the pointer finds at its centre";
   }
 
   POINT OnBanner(POINT offset = {}) const {
-    POINT point{kBannerPoint.x + offset.x, kBannerPoint.y + offset.y};
-    ClientToScreen(mainWindow_, &point);
-    return point;
-  }
-
-  // The control under the banner point is the banner, at its place.
-  void ExpectBannerUnderPoint() const {
-    const HWND control = ChildWindowFromPointEx(mainWindow_, kBannerPoint, CWP_SKIPINVISIBLE);
-    ASSERT_NE(control, mainWindow_);
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, mainWindow_, reinterpret_cast<POINT*>(&rect), 2);
-    ASSERT_EQ(rect.left, kBannerTopLeft.x);
-    ASSERT_EQ(rect.top, kBannerTopLeft.y);
+    const POINT centre = harness::Centre(banner_);
+    return {centre.x + offset.x, centre.y + offset.y};
   }
 
   // A left click on the banner; whether the press made its call. Input that reaches
@@ -71,27 +58,44 @@ class AddressOpenerTest : public testing::Test {
   bool ClickBanner() {
     const size_t before = watch_.Calls().size();
     MoveTo(OnBanner());
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    LeftButton(true);
     const bool called = watch_.WaitForReturns(before + 1, kCallDeadlineMs);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    if (!called) ADD_FAILURE() << Situation();
+    LeftButton(false);
     if (watch_.WaitForCalls(before + 2, kSettleMs)) {
       watch_.WaitForReturns(before + 2, kCallDeadlineMs);
     }
     return called;
   }
 
+  // Where a press went, for a press that made no call.
+  std::string Situation() const {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const POINT banner = OnBanner();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "pointer at (%ld, %ld), banner centre (%ld, %ld); window there %p, banner %p, "
+                  "foreground %p, main window %p; %zu calls so far",
+                  cursor.x, cursor.y, banner.x, banner.y, static_cast<void*>(WindowFromPoint(cursor)),
+                  static_cast<void*>(banner_), static_cast<void*>(GetForegroundWindow()),
+                  static_cast<void*>(mainWindow_), watch_.Calls().size());
+    return text;
+  }
+
   // Closes the window; every call the program made is known once it has ended.
   std::vector<ShellExecuteCall> CloseAndCollect() {
     PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
-    const auto exitCode = watch_.WaitForExit(shell_test::kExitDeadlineMs);
+    const auto exitCode = watch_.WaitForExit(static_cast<DWORD>(harness::kExitDeadlineMs));
     EXPECT_EQ(exitCode, 0u);
     // The program loads shell32 on its first call, which the watch then stops at.
     EXPECT_TRUE(watch_.Armed()) << "shell32 never loaded in the program";
     return watch_.Calls();
   }
 
-  ShellExecuteWatch watch_{shell_test::BuiltProgram()};
+  ShellExecuteWatch watch_{harness::BuiltProgram()};
   HWND mainWindow_ = nullptr;
+  HWND banner_ = nullptr;
 };
 
 void ExpectEmptyAddressOpened(const ShellExecuteCall& call, HWND owner) {
@@ -127,8 +131,8 @@ TEST_F(AddressOpenerTest, RightPressAndMovesOpenNothing) {
   MoveTo(OnBanner());
   MoveTo(OnBanner({10, 2}));
   MoveTo(OnBanner({-15, 3}));
-  SendMouse(MOUSEEVENTF_RIGHTDOWN);
-  SendMouse(MOUSEEVENTF_RIGHTUP);
+  RightButton(true);
+  RightButton(false);
   // Input is handled in order: once this press has called, the earlier input is done.
   ASSERT_TRUE(ClickBanner());
 

@@ -1,6 +1,7 @@
 // The background click: what lands in which queue, for a given handle and point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -16,14 +17,30 @@ using testing_support::RecorderWindow;
 using testing_support::ThreadMouseMessages;
 
 constexpr double kDeliveryDeadlineMs = 5000;
-constexpr double kQuietMs = 150;
 
 using Row = std::tuple<UINT, WPARAM, UINT>;  // message, wParam, lParam as 32 bits
 
+// The messages received, markers left out.
 std::vector<Row> Rows(const std::vector<Received>& received) {
   std::vector<Row> rows;
-  for (const Received& m : received) rows.emplace_back(m.message, m.wParam, static_cast<UINT>(m.lParam));
+  for (const Received& m : received) {
+    const recording::Entry entry{m.message, static_cast<uint32_t>(m.wParam), static_cast<uint32_t>(m.lParam), 0};
+    if (!harness::IsMarker(entry)) rows.emplace_back(m.message, m.wParam, static_cast<UINT>(m.lParam));
+  }
   return rows;
+}
+
+// Everything posted to this thread's windows and queue so far has been dispatched once
+// a marker posted to the thread's queue now has: posted messages come out in order.
+void Drain() {
+  auto markers = [] {
+    return std::count_if(ThreadMouseMessages().begin(), ThreadMouseMessages().end(), [](const Received& m) {
+      return harness::IsMarker({m.message, static_cast<uint32_t>(m.wParam), static_cast<uint32_t>(m.lParam), 0});
+    });
+  };
+  const auto before = markers();
+  harness::PostMarker(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return markers() > before; }, kDeliveryDeadlineMs));
 }
 
 std::vector<Row> ClickRows(UINT lParam) {
@@ -46,8 +63,7 @@ TEST_P(ClickerMouseSenderPosition, EveryMessageCarriesThePointInLParam) {
   RecorderWindow target;
   ASSERT_NE(target.Window(), nullptr);
   clicker::PostBackgroundClick(target.Window(), c.x, c.y);
-  ASSERT_TRUE(PumpUntil([&] { return target.Messages().size() >= 3; }, kDeliveryDeadlineMs));
-  testing_support::PumpFor(kQuietMs);
+  Drain();
   EXPECT_EQ(Rows(target.Messages()), ClickRows(c.lParam));
 }
 
@@ -108,13 +124,12 @@ TEST_P(ClickerMouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) 
   const DesktopCase& c = GetParam();
   Build(c);
   clicker::PostBackgroundClick(nullptr, 105, 398);
-  ASSERT_TRUE(PumpUntil([&] { return Delivered(c.receiver).size() >= 3; }, kDeliveryDeadlineMs));
-  testing_support::PumpFor(kQuietMs);
+  Drain();
 
   EXPECT_EQ(Rows(Delivered(c.receiver)), ClickRows(testing_support::kClickLParam));
   for (Receiver other : {Receiver::ChildListView, Receiver::TopLevelListView, Receiver::ThreadQueue}) {
     if (other != c.receiver) {
-      EXPECT_TRUE(Delivered(other).empty()) << "receiver " << static_cast<int>(other);
+      EXPECT_TRUE(Rows(Delivered(other)).empty()) << "receiver " << static_cast<int>(other);
     }
   }
   if (progman_) {

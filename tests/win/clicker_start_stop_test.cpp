@@ -10,7 +10,7 @@
 #include "form/main_window.h"
 #include "runtime/form.h"
 #include "tests/win/clicker_test_support.h"
-#include "tests/win/recording_target_process.h"
+#include "tests/helpers/recording_target_process.h"
 
 namespace {
 
@@ -21,21 +21,12 @@ using testing_support::PumpUntil;
 using testing_support::RecorderWindow;
 
 constexpr double kStartDeadlineMs = 5000;
-constexpr double kSilenceMs = 400;  // several periods of any running interval tested here
+constexpr double kSilenceMs = 400;  // several periods of any running interval tested here: watched for clicks
 
 const std::array<rt::Binding, 2> kBindings = {{
     {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
     {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
 }};
-
-// Mean period of the ticks within +-15 % plus one tick over the whole span.
-void ExpectPeriod(const std::vector<double>& times, double periodMs) {
-  ASSERT_GE(times.size(), 2u);
-  const double intervals = static_cast<double>(times.size() - 1);
-  const double span = times.back() - times.front();
-  EXPECT_GE(span, intervals * periodMs * 0.85 - periodMs) << "ticks too fast";
-  EXPECT_LE(span, intervals * periodMs * 1.15 + periodMs) << "ticks too slow";
-}
 
 class ClickerMainWindow : public ::testing::Test {
  protected:
@@ -73,7 +64,7 @@ class ClickerMainWindow : public ::testing::Test {
 TEST_F(ClickerMainWindow, StartsInTheStoppedState) {
   EXPECT_EQ(Interval(), 0);
   EXPECT_EQ(Caption(), "开始");
-  PumpFor(kSilenceMs);
+  EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kSilenceMs), 0);
   EXPECT_EQ(target_.Clicks(), 0);
 }
 
@@ -83,30 +74,32 @@ TEST_F(ClickerMainWindow, StartClicksEveryPeriodAndStopFallsSilent) {
   EXPECT_EQ(Caption(), "停止");
   EXPECT_EQ(Interval(), 100);
   ASSERT_TRUE(WaitForClicks(target_, 11));
-  ExpectPeriod(target_.ClickTimes(), 100);
+  EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), 100));
 
   Press();
   EXPECT_EQ(Caption(), "开始");
   EXPECT_EQ(Interval(), 0);
-  const int clicks = target_.Clicks();
-  PumpFor(kSilenceMs);
-  EXPECT_EQ(target_.Clicks(), clicks);
+  EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kSilenceMs), 0);
 }
 
 // Every tick posts exactly move, press, release at (105, 398), to a window of
 // another process, and nothing else.
 TEST_F(ClickerMainWindow, EachTickPostsMoveDownUpToAnotherProcess) {
   SetCursorPos(5, 795);  // far from the target: no real mouse message may reach it
-  testing_support::RecordingTarget other("clicker-sequence", RECT{900, 40, 1220, 520});
+  harness::RecordingTarget other("clicker-sequence", RECT{900, 40, 1220, 520});
   ASSERT_TRUE(other.Started());
   Pick(other.Window());
   Type("100");
   Press();
   ASSERT_TRUE(PumpUntil([&] { return other.Entries().size() >= 9; }, kStartDeadlineMs));
   Press();
-  PumpFor(kSilenceMs);
+  // Everything the last tick posted is in once the marker posted after it is.
+  harness::PostMarker(other.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(other.Entries()) == 1; }, kStartDeadlineMs));
 
-  const auto entries = other.Entries();
+  auto entries = other.Entries();
+  ASSERT_TRUE(harness::IsMarker(entries.back()));
+  entries.pop_back();
   ASSERT_GE(entries.size(), 9u);
   ASSERT_EQ(entries.size() % 3, 0u) << "a tick's three posts were split";
   using Row = std::array<uint32_t, 3>;
@@ -165,7 +158,7 @@ TEST_P(ClickerNotPositiveInterval, PressLeavesTheTimerStopped) {
     Press();
     EXPECT_EQ(Caption(), "停止");
     EXPECT_EQ(Interval(), 0);
-    PumpFor(kSilenceMs / 2);
+    EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kSilenceMs / 2), 0);
     EXPECT_EQ(target_.Clicks(), 0);
   }
 }
@@ -186,7 +179,7 @@ TEST_F(ClickerMainWindow, PeriodBelowTheMinimumTicksAtTheMinimum) {
   Type("1");
   Press();
   ASSERT_TRUE(WaitForClicks(target_, 31));
-  ExpectPeriod(target_.ClickTimes(), kPlatformMinimumMs);
+  EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), kPlatformMinimumMs));
 }
 
 TEST_F(ClickerMainWindow, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
@@ -196,7 +189,7 @@ TEST_F(ClickerMainWindow, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
   Type("20");
   EXPECT_EQ(Interval(), 100);
   ASSERT_TRUE(WaitForClicks(target_, 7));
-  ExpectPeriod(target_.ClickTimes(), 100);
+  EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), 100));
 
   Press();  // stop
   Press();  // start: the box is read now
@@ -230,10 +223,13 @@ TEST_F(ClickerMainWindow, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
   Pick(stale);
   Type("20");
   Press();
-  PumpFor(kSilenceMs);
+  PumpFor(kSilenceMs);  // twenty ticks posting to the closed window
+  // Whatever they sent this thread arrives before a marker posted now.
+  harness::PostMarker(nullptr);
+  ASSERT_TRUE(PumpUntil([] { return !testing_support::ThreadMouseMessages().empty(); }, kStartDeadlineMs));
   EXPECT_EQ(Caption(), "停止");
   EXPECT_EQ(Interval(), 20);
-  EXPECT_TRUE(testing_support::ThreadMouseMessages().empty());
+  EXPECT_EQ(testing_support::ThreadMouseMessages().size(), 1u) << "only the marker";
   EXPECT_EQ(target_.Clicks(), 0);
 
   Pick(target_.Window());

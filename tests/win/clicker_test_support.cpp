@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "common/number.h"
 #include "runtime/form.h"
 
 namespace testing_support {
 namespace {
-
-constexpr DWORD kWaitSliceMs = 5;
 
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST; }
 
@@ -24,43 +21,24 @@ void RegisterRecorderClass(const std::string& name, WNDPROC procedure) {
 
 }  // namespace
 
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 std::vector<Received>& ThreadMouseMessages() {
   static std::vector<Received> messages;
   return messages;
 }
 
-bool PumpUntil(const std::function<bool()>& done, double timeoutMs) {
-  const double deadline = NowMs() + timeoutMs;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.hwnd == nullptr) {
-        if (IsMouseMessage(msg.message)) {
-          ThreadMouseMessages().push_back({msg.message, msg.wParam, msg.lParam, NowMs()});
-        }
-      } else {
-        rt::ProcessMessage(msg);
-      }
-      if (done()) return true;
-    }
-    if (done()) return true;
-    const double left = deadline - NowMs();
-    if (left <= 0) return false;
-    MsgWaitForMultipleObjectsEx(0, nullptr, std::min<DWORD>(kWaitSliceMs, static_cast<DWORD>(left) + 1),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  }
+namespace {
+
+void Dispatch(const MSG& msg) {
+  if (msg.hwnd != nullptr)
+    rt::ProcessMessage(msg);
+  else if (IsMouseMessage(msg.message))
+    ThreadMouseMessages().push_back({msg.message, msg.wParam, msg.lParam, NowMs(), msg.time});
 }
 
-void PumpFor(double ms) {
-  PumpUntil([] { return false; }, ms);
-}
+// Every pump of these tests dispatches this way.
+const bool kDispatching = (harness::SetDispatcher(Dispatch), true);
+
+}  // namespace
 
 RecorderWindow::RecorderWindow(const std::string& className, const std::string& title, HWND parent) {
   RegisterRecorderClass(className, Procedure);
@@ -83,7 +61,7 @@ LRESULT CALLBACK RecorderWindow::Procedure(HWND window, UINT message, WPARAM wPa
   }
   auto* self = reinterpret_cast<RecorderWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (self != nullptr && IsMouseMessage(message)) {
-    self->messages_.push_back({message, wParam, lParam, NowMs()});
+    self->messages_.push_back({message, wParam, lParam, NowMs(), static_cast<DWORD>(GetMessageTime())});
   }
   if (message == WM_NCDESTROY && self != nullptr) {
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -92,18 +70,43 @@ LRESULT CALLBACK RecorderWindow::Procedure(HWND window, UINT message, WPARAM wPa
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RecorderWindow::Clicks() const { return static_cast<int>(ClickTimes().size()); }
-
-std::vector<double> RecorderWindow::ClickTimes() const {
-  std::vector<double> times;
-  for (const Received& m : messages_) {
-    if (m.message == WM_LBUTTONDOWN && static_cast<UINT>(m.lParam) == kClickLParam) times.push_back(m.atMs);
-  }
-  return times;
+std::vector<recording::Entry> RecorderWindow::Entries() const {
+  std::vector<recording::Entry> entries;
+  for (const Received& m : messages_)
+    entries.push_back({m.message, static_cast<uint32_t>(m.wParam), static_cast<uint32_t>(m.lParam), m.postedMs});
+  return entries;
 }
 
-std::string HandleText(HWND window) {
-  return common::IntToText(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
+int RecorderWindow::Clicks() const { return static_cast<int>(ClickTimes().size()); }
+
+std::vector<DWORD> RecorderWindow::ClickTimes() const { return harness::ClickTimes(Entries()); }
+
+int ClicksWhileObserved(const RecorderWindow& window, double observeMs) {
+  const size_t markers = harness::Markers(window.Entries());
+  harness::PostMarker(window.Window());
+  harness::PumpUntil([&] { return harness::Markers(window.Entries()) > markers; });
+  harness::PumpFor(observeMs);
+  harness::PostMarker(window.Window());
+  harness::PumpUntil([&] { return harness::Markers(window.Entries()) > markers + 1; });
+  // The clicks between this call's two markers.
+  size_t seen = 0;
+  int clicks = 0;
+  for (const recording::Entry& e : window.Entries()) {
+    if (harness::IsMarker(e))
+      ++seen;
+    else if (seen == markers + 1 && e.message == WM_LBUTTONDOWN && e.lParam == kClickLParam)
+      ++clicks;
+  }
+  return clicks;
+}
+
+::testing::AssertionResult TicksAtPeriod(const std::vector<DWORD>& times, double periodMs) {
+  if (times.size() < 2) return ::testing::AssertionFailure() << times.size() << " clicks";
+  const double mean = static_cast<double>(times.back() - times.front()) / static_cast<double>(times.size() - 1);
+  if (mean < periodMs / 1.5 || mean > periodMs * 1.5)
+    return ::testing::AssertionFailure() << "a click every " << mean << " ms over " << times.size()
+                                         << " clicks, not every " << periodMs << " ms";
+  return ::testing::AssertionSuccess() << "a click every " << mean << " ms";
 }
 
 }  // namespace testing_support

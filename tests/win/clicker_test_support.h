@@ -1,31 +1,37 @@
-// Windows in the test's own thread that record what they receive, and a message
-// pump that waits for a condition with a deadline.
+// Windows in the test's own thread that record what they receive. The harness's pump
+// serves these tests, dispatching through the runtime and keeping the mouse messages
+// posted to the thread itself.
 #pragma once
 #include <windows.h>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/helpers/harness.h"
+#include "tests/helpers/recording_target_process.h"
+
 namespace testing_support {
 
-constexpr UINT kClickLParam = 0x018E0069;  // client point (105, 398)
+using harness::HandleText;
+using harness::kClickLParam;
+using harness::NowMs;
+using harness::PumpFor;
+using harness::PumpUntil;
 
 struct Received {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
   double atMs;  // NowMs() when the window procedure ran
+  DWORD postedMs;  // GetMessageTime(): when it was posted
 };
 
-double NowMs();
-
-// Dispatches this thread's messages until `done` holds or `timeoutMs` has passed;
-// returns done(). Mouse messages posted to the thread itself (no window) are kept
-// in ThreadMouseMessages(); other thread messages, WM_QUIT included, are dropped.
-bool PumpUntil(const std::function<bool()>& done, double timeoutMs);
-void PumpFor(double ms);
+// Mouse messages posted to the thread itself (no window), kept by the pump; other
+// thread messages, WM_QUIT included, are dropped.
 std::vector<Received>& ThreadMouseMessages();
 
 // A hidden window of the given class (registered on first use) that records every
@@ -42,9 +48,11 @@ class RecorderWindow {
   const std::vector<Received>& Messages() const { return messages_; }
   void Destroy();
 
-  // Left-button presses at the click point: one per background click.
+  // As a recording target keeps them, for the harness's readers.
+  std::vector<recording::Entry> Entries() const;
+  // Left-button presses at the click point: one per background click; their post times.
   int Clicks() const;
-  std::vector<double> ClickTimes() const;
+  std::vector<DWORD> ClickTimes() const;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,7 +60,15 @@ class RecorderWindow {
   std::vector<Received> messages_;
 };
 
-// The handle as the picker writes it into the handle box.
-std::string HandleText(HWND window);
+// Clicks a window got from a timer still running: markers are posted around an
+// observation of `observeMs`, and only the clicks between them count. Anything posted
+// before the first marker arrives before it, so a stopped timer gives 0 however late
+// its last posts are.
+int ClicksWhileObserved(const RecorderWindow& window, double observeMs);
+
+// The mean period of click post times lies between two thirds and one and a half of
+// `periodMs`: midway to a timer at twice or at half the rate. A busy machine only makes
+// ticks late, so only the bound from below is close to what a slow timer would give.
+::testing::AssertionResult TicksAtPeriod(const std::vector<DWORD>& times, double periodMs);
 
 }  // namespace testing_support

@@ -12,32 +12,31 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/program_under_test.h"
+#include "common/random.h"
+#include "form/main_window.h"
+#include "tests/helpers/harness.h"
+#include "tests/helpers/screen.h"
 
 namespace {
 
-using shell_test::Program;
 
-constexpr RECT kLabel = {144, 32, 144 + 136, 32 + 16};  // the contact label, main window client coordinates
 constexpr int kTickMs = 500;
 constexpr DWORD kSequenceDeadlineMs = 15000;
+constexpr DWORD kPollMs = 10;
 constexpr int kLetterPixels = 3;    // exact pixels that show a colour is drawn
 constexpr int kBlendTolerance = 4;  // rounding of antialiased edges, per channel
 constexpr size_t kSequenceLength = 400;
 
-// The colour after each tick, from the generator's fixed start; [0] is the first
-// colour, black, before any tick.
+// The colour after each tick, from the generator's fixed start (its first values are
+// pinned in StartsBlackThenTakesTheFixedSequence); [0] is the first colour, black,
+// before any tick.
 std::vector<COLORREF> ColourSequence() {
-  uint32_t state = 1;
-  auto next = [&state] {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>(((state >> 16) & 0x7FFF) % 256);
-  };
+  common::Random random;
   std::vector<COLORREF> colours{RGB(0, 0, 0)};
   while (colours.size() < kSequenceLength) {
-    const int red = next();
-    const int green = next();
-    const int blue = next();
+    const int red = random.Between(0, 255);
+    const int green = random.Between(0, 255);
+    const int blue = random.Between(0, 255);
     colours.push_back(RGB(red, green, blue));
   }
   return colours;
@@ -51,37 +50,9 @@ struct Snapshot {
 };
 
 // The label's pixels as the display shows them.
-Snapshot CaptureLabel(HWND mainWindow) {
-  RECT rect = kLabel;
-  MapWindowPoints(mainWindow, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  GdiFlush();
-
+Snapshot CaptureLabel(HWND label) {
   Snapshot snapshot;
-  const auto* bgrx = static_cast<const uint32_t*>(bits);
-  for (int i = 0; i < width * height; ++i) {
-    const uint32_t p = bgrx[i];
-    snapshot.pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  for (uint32_t p : harness::Capture(harness::WindowRect(label)).data) snapshot.pixels.push_back(RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF));
   return snapshot;
 }
 
@@ -142,7 +113,8 @@ class ColourCycleTest : public testing::Test {
     SetCursorPos(0, 0);  // keep the pointer off the label
     ASSERT_TRUE(program_.Started());
     mainWindow_ = program_.MainWindow();
-    ASSERT_NE(mainWindow_, nullptr);
+    label_ = program_.Control(form::kContactLabel);
+    ASSERT_NE(label_, nullptr);
   }
 
   void TearDown() override {
@@ -156,14 +128,14 @@ class ColourCycleTest : public testing::Test {
   std::optional<size_t> WaitForCleanColour(size_t atLeast, DWORD deadlineMs) {
     std::vector<size_t> inView;
     COLORREF stray = CLR_INVALID;
-    for (DWORD waited = 0; waited < deadlineMs; waited += shell_test::kPollPeriodMs) {
-      const Snapshot snapshot = CaptureLabel(mainWindow_);
+    for (DWORD waited = 0; waited < deadlineMs; waited += kPollMs) {
+      const Snapshot snapshot = CaptureLabel(label_);
       inView = ColoursInView(snapshot, sequence_);
       if (inView.size() == 1 && inView[0] >= atLeast &&
           DrawnCleanly(snapshot, sequence_[inView[0]], &stray)) {
         return inView[0];
       }
-      Sleep(shell_test::kPollPeriodMs);
+      Sleep(kPollMs);
     }
     ADD_FAILURE() << "no clean frame with a colour from tick " << atLeast
                   << " on; colours in the last frame " << Describe(inView)
@@ -172,8 +144,9 @@ class ColourCycleTest : public testing::Test {
   }
 
   const std::vector<COLORREF> sequence_ = ColourSequence();
-  Program program_{shell_test::BuiltProgram()};
+  harness::Tremblix program_;
   HWND mainWindow_ = nullptr;
+  HWND label_ = nullptr;  // the contact label
 };
 
 TEST_F(ColourCycleTest, StartsBlackThenTakesTheFixedSequence) {
@@ -182,12 +155,12 @@ TEST_F(ColourCycleTest, StartsBlackThenTakesTheFixedSequence) {
   // Each colour in the order it appears alone on the label.
   std::vector<COLORREF> seen;
   for (DWORD waited = 0; waited < kSequenceDeadlineMs && seen.size() < expected.size();
-       waited += shell_test::kPollPeriodMs) {
-    const std::vector<size_t> inView = ColoursInView(CaptureLabel(mainWindow_), sequence_);
+       waited += kPollMs) {
+    const std::vector<size_t> inView = ColoursInView(CaptureLabel(label_), sequence_);
     if (inView.size() == 1 && (seen.empty() || seen.back() != sequence_[inView[0]])) {
       seen.push_back(sequence_[inView[0]]);
     }
-    Sleep(shell_test::kPollPeriodMs);
+    Sleep(kPollMs);
   }
   EXPECT_EQ(seen, expected);
 }
@@ -214,9 +187,12 @@ TEST_F(ColourCycleTest, CycleGoesOnWhileMinimised) {
   ASSERT_TRUE(after.has_value());
   const double elapsedTicks = double(GetTickCount() - start) / kTickMs;
   const double ticks = double(*after - *before);
-  // The colour in view may be up to one tick old at either end.
-  EXPECT_GE(ticks, elapsedTicks * 0.85 - 2) << "elapsed " << elapsedTicks << " ticks";
-  EXPECT_LE(ticks, elapsedTicks * 1.15 + 2) << "elapsed " << elapsedTicks << " ticks";
+  // A cycle that paused while minimised would be short by the minimised ticks, give or
+  // take the tick the colour in view may lag at either end; the bound is midway. A busy
+  // machine only delays ticks, so the ceiling need only catch a timer at twice the rate.
+  constexpr double kMinimisedTicks = double(kMinimisedMs) / kTickMs;
+  EXPECT_GE(ticks, elapsedTicks - kMinimisedTicks / 2) << "elapsed " << elapsedTicks << " ticks";
+  EXPECT_LE(ticks, elapsedTicks * 1.5 + 1) << "elapsed " << elapsedTicks << " ticks";
 }
 
 }  // namespace

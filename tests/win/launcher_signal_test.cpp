@@ -5,17 +5,46 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/launcher_signal.h"
-#include "tests/win/program_under_test.h"
+#include "tests/helpers/harness.h"
 
 namespace {
 
-using shell_test::Program;
-using shell_test::ProgramCopy;
+// A copy of the built program under another file name, in a fresh folder of its
+// own; both go when the copy does.
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const std::string& fileName) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    static int serial = 0;
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%slauncher-test-%lu-%d", temp, GetCurrentProcessId(), ++serial);
+    if (!CreateDirectoryA(folder, nullptr)) return;
+    folder_ = folder;
+    path_ = folder_ + "\\" + fileName;
+    made_ = CopyFileA(harness::BuiltProgram().c_str(), path_.c_str(), TRUE) != FALSE;
+  }
+  ~ProgramCopy() {
+    if (made_) DeleteFileA(path_.c_str());
+    if (!folder_.empty()) RemoveDirectoryA(folder_.c_str());
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  bool Made() const { return made_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+  bool made_ = false;
+};
 
 struct NameCase {
   const char* fileName;
@@ -105,12 +134,9 @@ class LauncherMemory {
 // The full-width letters of "Rurur-ID" (Ｒｕｒｕｒ－ＩＤ) in GBK, written out byte by byte.
 constexpr char kFullWidthName[] =
     "\xA3\xD2\xA3\xF5\xA3\xF2\xA3\xF5\xA3\xF2\xA3\xAD\xA3\xC9\xA3\xC4";
-// The same name as a launcher would give it in Unicode.
-constexpr wchar_t kFullWidthNameW[] = L"\xFF32\xFF55\xFF52\xFF55\xFF52\xFF0D\xFF29\xFF24";
-// The name launchers publish: the full-width letters of "Super-EC" (Ｓｕｐｅｒ－ＥＣ).
-constexpr char kPublishedName[] =
+// The listed byte name: the name launchers in the field publish, as its listed GBK bytes.
+constexpr char kListedByteName[] =
     "\xA3\xD3\xA3\xF5\xA3\xF0\xA3\xE5\xA3\xF2\xA3\xAD\xA3\xC5\xA3\xC3";
-constexpr wchar_t kPublishedNameW[] = L"\xFF33\xFF55\xFF50\xFF45\xFF52\xFF0D\xFF25\xFF23";
 constexpr char kPlainName[] = "Rurur-ID";
 constexpr DWORD kMemorySize = 4096;
 constexpr unsigned char kFill = 0x5A;
@@ -126,9 +152,8 @@ std::vector<unsigned char> Signalled() {
 
 // Runs the program from `path` until its window shows, then closes it.
 void RunUntilWindowShows(const std::string& path) {
-  Program program(path);
-  ASSERT_TRUE(program.Started()) << path;
-  ASSERT_NE(program.MainWindow(), nullptr) << "no main window from " << path;
+  harness::Tremblix program(path);
+  ASSERT_TRUE(program.Started()) << "no main window from " << path;
   EXPECT_EQ(program.Close(), 0u);
 }
 
@@ -168,7 +193,7 @@ TEST(LauncherSignal, BuiltProgramLeavesTheMemoryAlone) {
   LauncherMemory memory(kFullWidthName, kMemorySize, kFill);
   ASSERT_TRUE(memory.Made());
 
-  RunUntilWindowShows(shell_test::BuiltProgram());
+  RunUntilWindowShows(harness::BuiltProgram());
 
   EXPECT_EQ(memory.Bytes(), Untouched());
 }
@@ -187,53 +212,62 @@ TEST(LauncherSignal, PlainAsciiNameIsNeverOpened) {
   EXPECT_EQ(plain.Bytes(), Untouched());
 }
 
-TEST(LauncherSignal, LauncherNamingItsMemoryInUnicodeIsSignalledOnAChineseSystem) {
-  if (GetACP() != 936)
+// A launcher's memory by name and encoding, and whether a run from a ".tmp" copy
+// signals it. A Unicode name is the GBK name as a launcher on a Chinese system
+// passes it to the wide function.
+struct LauncherCase {
+  const char* label;
+  const char* name;  // GBK bytes
+  bool unicode;
+  bool signals;
+};
+
+void PrintTo(const LauncherCase& c, std::ostream* out) { *out << c.label; }
+
+// The full-width name in GBK is the memory of every ProgramFileTest case above.
+constexpr LauncherCase kLauncherCases[] = {
+    {"full_width_name_in_unicode", kFullWidthName, true, true},
+    {"listed_byte_name", kListedByteName, false, true},
+    {"listed_byte_name_in_unicode", kListedByteName, true, true},
+    {"plain_ascii_name", kPlainName, false, false},
+};
+
+std::wstring WideFromGbk(const char* gbk) {
+  wchar_t wide[64] = {};
+  MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk, -1, wide, 64);
+  return wide;
+}
+
+class LauncherNameTest : public testing::TestWithParam<LauncherCase> {};
+
+TEST_P(LauncherNameTest, RunFromATemporaryFileSignalsTheLauncherByItsName) {
+  const LauncherCase& c = GetParam();
+  if (c.unicode && GetACP() != 936)
     GTEST_SKIP() << "the name's GBK bytes mean other letters in code page " << GetACP();
-  LauncherMemory memory(kFullWidthNameW, kMemorySize, kFill);
+  const std::wstring wide = WideFromGbk(c.name);
+  ASSERT_TRUE(!c.unicode || !wide.empty()) << "not GBK";
+  LauncherMemory memory = c.unicode ? LauncherMemory(wide.c_str(), kMemorySize, kFill)
+                                    : LauncherMemory(c.name, kMemorySize, kFill);
   ASSERT_TRUE(memory.Made());
   ProgramCopy copy("launched.tmp");
   ASSERT_TRUE(copy.Made());
 
   RunUntilWindowShows(copy.Path());
 
-  EXPECT_EQ(memory.Bytes(), Signalled());
+  EXPECT_EQ(memory.Bytes(), c.signals ? Signalled() : Untouched());
 }
 
-TEST(LauncherSignal, LauncherUsingThePublishedNameIsSignalled) {
-  LauncherMemory memory(kPublishedName, kMemorySize, kFill);
-  ASSERT_TRUE(memory.Made());
-  ProgramCopy copy("launched.tmp");
-  ASSERT_TRUE(copy.Made());
-
-  RunUntilWindowShows(copy.Path());
-
-  EXPECT_EQ(memory.Bytes(), Signalled());
-}
-
-TEST(LauncherSignal, LauncherUsingThePublishedNameInUnicodeIsSignalledOnAChineseSystem) {
-  if (GetACP() != 936)
-    GTEST_SKIP() << "the name's GBK bytes mean other letters in code page " << GetACP();
-  LauncherMemory memory(kPublishedNameW, kMemorySize, kFill);
-  ASSERT_TRUE(memory.Made());
-  ProgramCopy copy("launched.tmp");
-  ASSERT_TRUE(copy.Made());
-
-  RunUntilWindowShows(copy.Path());
-
-  EXPECT_EQ(memory.Bytes(), Signalled());
-}
+INSTANTIATE_TEST_SUITE_P(Names, LauncherNameTest, testing::ValuesIn(kLauncherCases),
+                         [](const testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.label); });
 
 TEST(LauncherSignal, WithNoLauncherStartUpGoesOnQuietly) {
   ProgramCopy copy("launched.tmp");
   ASSERT_TRUE(copy.Made());
-  Program program(copy.Path());
-  ASSERT_TRUE(program.Started());
+  harness::Tremblix program(copy.Path());
 
-  const HWND mainWindow = program.MainWindow();
-  ASSERT_NE(mainWindow, nullptr) << "start-up did not reach the main window";
+  ASSERT_TRUE(program.Started()) << "start-up did not reach the main window";
   // No message box or other window of its own beside the main window.
-  EXPECT_EQ(shell_test::VisibleWindowsOf(program.Id()), std::vector<HWND>{mainWindow});
+  EXPECT_EQ(harness::VisibleWindowsOf(program.Id()), std::vector<HWND>{program.MainWindow()});
   EXPECT_EQ(program.Close(), 0u);
 }
 

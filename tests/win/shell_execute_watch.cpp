@@ -105,13 +105,9 @@ ShellExecuteWatch::ShellExecuteWatch(const std::string& path) {
 }
 
 ShellExecuteWatch::~ShellExecuteWatch() {
-  if (Started() && WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
-    TerminateProcess(process_, 1);
-  }
+  if (Started()) program_->Kill();
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
-  if (process_ != nullptr) CloseHandle(process_);
-  if (thread0_ != nullptr) CloseHandle(thread0_);
 }
 
 // A lock held for one scope.
@@ -178,22 +174,18 @@ DWORD WINAPI ShellExecuteWatch::DebugThread(void* self) {
 
 void ShellExecuteWatch::Debug() {
   // The thread that starts a process under debugging is the one that receives its events.
-  std::string command = "\"" + path_ + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION created{};
-  const bool started =
-      functionOffset_ != 0 &&
-      CreateProcessA(path_.c_str(), command.data(), nullptr, nullptr, FALSE,
-                     DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &created);
+  auto program = functionOffset_ != 0
+                     ? std::make_unique<harness::Process>(path_, harness::StartOptions{{}, {}, DEBUG_ONLY_THIS_PROCESS})
+                     : nullptr;
+  const bool started = program && program->Started();
   {
     Locked locked(lock_);
     startDone_ = true;
     ended_ = !started;
     if (started) {
-      process_ = created.hProcess;
-      thread0_ = created.hThread;
-      processId_ = created.dwProcessId;
+      process_ = program->Handle();
+      processId_ = program->Id();
+      program_ = std::move(program);
     }
   }
   WakeAllConditionVariable(&changed_);

@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/helpers/harness.h"
 
 namespace shell_test {
 
@@ -62,8 +65,8 @@ class ShellExecuteWatch {
   bool startDone_ = false;
   bool ended_ = false;
   DWORD processId_ = 0;
-  HANDLE process_ = nullptr;
-  HANDLE thread0_ = nullptr;
+  HANDLE process_ = nullptr;  // of program_, kept for the debugging thread's reads
+  std::unique_ptr<harness::Process> program_;
   DWORD exitCode_ = 0;
   std::vector<ShellExecuteCall> calls_;
   size_t returns_ = 0;

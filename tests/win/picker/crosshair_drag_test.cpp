@@ -2,10 +2,14 @@
 // messages: picture, capture, poll timer, and the frame left on the screen.
 #include <gtest/gtest.h>
 
-#include "main_window_fixture.h"
+#include "screen.h"
+#include "tests/win/main_window_fixture.h"
 
 namespace picker_test {
 namespace {
+
+using main_window_test::PointAt;
+using PickerFormTest = main_window_test::MainWindowTest;
 
 constexpr COLORREF kSand = RGB(0xD0, 0xB0, 0x70);
 constexpr LPARAM kInsideCrosshair = MAKELPARAM(12, 12);

@@ -5,16 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "form/main_window.h"
 #include "screen.h"
-#include "tremblix_process.h"
+#include "tests/helpers/harness.h"
 
 namespace picker_test {
 namespace {
 
 constexpr int kDeadlineMs = 5000;       // for what must happen, on a busy machine
-constexpr DWORD kExitDeadlineMs = 15000;
 constexpr COLORREF kSlate = RGB(0x40, 0x60, 0x80);
 constexpr uint32_t kInverted = 0x00FFFFFF;
 
@@ -44,20 +45,6 @@ void PressAltF4(HWND) {
 
 void PostClose(HWND main) { PostMessageA(main, WM_CLOSE, 0, 0); }
 
-void PointAt(POINT at) {
-  SetCursorPos(at.x, at.y);
-  WaitUntil([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == at.x && now.y == at.y;
-  }, 2000);
-}
-
-POINT CentreOf(HWND window) {
-  const RECT r = WindowRect(window);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 struct CloseCase {
   const char* name;
   void (*close)(HWND main);
@@ -79,29 +66,19 @@ TEST_P(DragCancelTest, ClosingMidDragLeavesTheTargetAsItWasAndExitsWithZero) {
   const uint32_t cornerPlain = plain.At(corner.x, corner.y);
   auto frameOn = [&] { return Capture(Place(corner.x, corner.y, 1, 1)).data[0] == (cornerPlain ^ kInverted); };
 
-  TremblixProcess app;
-  ASSERT_NE(app.crosshair(), nullptr);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(app.mainWindow(), &processId);
-  const HANDLE process =
-      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  ASSERT_NE(process, nullptr);
+  harness::Tremblix app;
+  ASSERT_TRUE(app.Started());
 
-  PointAt(CentreOf(app.crosshair()));
+  harness::PointAt(harness::Centre(app.Control(form::kCrosshair)));
   SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-  PointAt(target_.centre());
+  harness::PointAt(target_.centre());
   // Close right after the frame comes on, with a whole poll period before it would
   // blink off.
   ASSERT_TRUE(WaitUntil([&] { return !frameOn(); }, kDeadlineMs));
   ASSERT_TRUE(WaitUntil(frameOn, kDeadlineMs)) << "the target was never outlined";
-  GetParam().close(app.mainWindow());
+  GetParam().close(app.MainWindow());
 
-  ASSERT_EQ(WaitForSingleObject(process, kExitDeadlineMs), WAIT_OBJECT_0)
-      << "the program did not end";
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process, &exitCode);
-  CloseHandle(process);
-  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(app.Proc().WaitForExit(), std::optional<DWORD>(0)) << "the program did not end with 0";
   // Nothing repaints the target: what the display shows now stays.
   Pump();
   EXPECT_TRUE(Unchanged(plain, Capture(area))) << "the frame stayed on the target";

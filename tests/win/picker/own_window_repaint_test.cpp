@@ -7,10 +7,14 @@
 
 #include <string>
 
-#include "main_window_fixture.h"
+#include "screen.h"
+#include "tests/win/main_window_fixture.h"
 
 namespace picker_test {
 namespace {
+
+using main_window_test::PointAt;
+using PickerFormTest = main_window_test::MainWindowTest;
 
 constexpr char kUnderneathClass[] = "PickerTestUnderneath";
 constexpr char kTitle[] = "Underneath";

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "main_window_fixture.h"
+#include "screen.h"
+#include "tests/win/main_window_fixture.h"
 #include "dpi_context.h"
 #include "picker/physical_pixels.h"
 
 namespace picker_test {
 namespace {
+
+using main_window_test::PointAt;
+using PickerFormTest = main_window_test::MainWindowTest;
 
 // Notes the thread's awareness context whenever a window of this thread is
 // hit-tested: WindowFromPoint hit-tests the windows of its own thread, so the tick's

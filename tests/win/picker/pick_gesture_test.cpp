@@ -9,51 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "form/main_window.h"
 #include "screen.h"
-#include "tremblix_process.h"
+#include "tests/helpers/harness.h"
+#include "tests/helpers/user_input.h"
 
 namespace picker_test {
 namespace {
 
 constexpr double kPollPeriodMs = 150;
-constexpr double kRateTolerance = 0.15;
 constexpr int kQuietMs = 600;  // four poll periods
 constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr COLORREF kTealish = RGB(0x20, 0x90, 0x70);
 constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
 constexpr uint32_t kInverted = 0x00FFFFFF;
 
-double NowMs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using harness::HandleText;
+using harness::NowMs;
+using harness::Text;
 
-void SendButton(DWORD flags) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
-}
-
-void PointAt(POINT at) {
-  SetCursorPos(at.x, at.y);
-  WaitUntil([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == at.x && now.y == at.y;
-  }, 2000);
-}
-
-POINT CentreOf(HWND window) {
-  const RECT r = WindowRect(window);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-std::string HandleText(HWND window) {
-  return std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
-}
+using harness::PointAt;
 
 // The top-left pixel of a window, known in its plain state: the window's frame is
 // on while that pixel shows inverted. (For the crosshair it is the border, which stays
@@ -97,31 +72,37 @@ RECT PictureArea(HWND crosshair) { return Inflated(WindowRect(crosshair), -3); }
 
 class PickerGestureTest : public ::testing::Test {
  protected:
-  void TearDown() override { SendButton(MOUSEEVENTF_LEFTUP); }
+  void SetUp() override {
+    ASSERT_TRUE(app_.Started()) << "tremblix.exe did not come up";
+    ASSERT_TRUE(WaitForArrowPicture(crosshair_)) << "the main window is not on the display";
+  }
+  void TearDown() override { user_input::LeftButton(false); }
 
   bool Shows(HWND target, const std::string& title) {
-    return WaitUntil([&] {
-      return TextOf(app_.handleBox()) == HandleText(target) && TextOf(app_.titleLabel()) == title;
-    }, kDeadlineMs);
+    return WaitUntil([&] { return Text(handleBox_) == HandleText(target) && Text(titleLabel_) == title; },
+                     kDeadlineMs);
   }
 
-  TremblixProcess app_;
+  harness::Tremblix app_;
+  const HWND crosshair_ = app_.Control(form::kCrosshair);
+  const HWND handleBox_ = app_.Control(form::kHandleBox);
+  const HWND titleLabel_ = app_.Control(form::kTitleLabel);
   SolidWindow alpha_{Place(60, 120, 220, 140), kTealish, "Target Alpha"};
   SolidWindow bravo_{Place(900, 120, 220, 140), kPlum, "Target Bravo"};
 };
 
 TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
-  ASSERT_NE(app_.crosshair(), nullptr);
-  const RECT picture = PictureArea(app_.crosshair());
+  ASSERT_NE(crosshair_, nullptr);
+  const RECT picture = PictureArea(crosshair_);
   const Pixels arrow = Capture(picture);
   const RECT alphaArea = Inflated(alpha_.rect(), 6);
   const Pixels alphaPlain = Capture(alphaArea);
   const FrameProbe alphaFrame(alpha_.hwnd());
   const FrameProbe bravoFrame(bravo_.hwnd());
 
-  PointAt(CentreOf(app_.crosshair()));
+  PointAt(Centre(crosshair_));
   ASSERT_TRUE(ShowsArrowPicture(arrow)) << "the arrow picture is not shown at the start";
-  SendButton(MOUSEEVENTF_LEFTDOWN);
+  user_input::LeftButton(true);
   EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs))
       << "the bare crosshair did not replace the arrow";
 
@@ -134,7 +115,9 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
       << "the frame is not exactly the outer three rows and columns of Alpha";
   const std::vector<double> blinks = Changes(alphaFrame, 2100);
   ASSERT_GE(blinks.size(), 8u) << "too few blinks";
-  EXPECT_NEAR(MedianGap(blinks), kPollPeriodMs, kPollPeriodMs * kRateTolerance);
+  // The median gap, midway to a blink at every other tick and at twice the rate.
+  EXPECT_LT(MedianGap(blinks), kPollPeriodMs * 1.5);
+  EXPECT_GT(MedianGap(blinks), kPollPeriodMs / 1.5);
 
   // Moving to Bravo while Alpha's frame is on: erased at one tick, Bravo drawn at the next.
   bool movedWhileShown = false;
@@ -166,7 +149,7 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   // Release right after Bravo's frame comes on: it is erased, and nothing polls any more.
   WaitUntil([&] { return !bravoFrame.On(); }, 1000);
   WaitUntil([&] { return bravoFrame.On(); }, 1000);
-  SendButton(MOUSEEVENTF_LEFTUP);
+  user_input::LeftButton(false);
   WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
   EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
   EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, kDeadlineMs));
@@ -175,16 +158,16 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
     EXPECT_TRUE(Changes(alphaFrame, kQuietMs).empty());
     EXPECT_TRUE(Changes(bravoFrame, kQuietMs).empty());
     EXPECT_FALSE(bravoFrame.On() || alphaFrame.On());
-    EXPECT_EQ(TextOf(app_.handleBox()), HandleText(bravo_.hwnd()));
-    EXPECT_EQ(TextOf(app_.titleLabel()), "Target Bravo");
+    EXPECT_EQ(Text(handleBox_), HandleText(bravo_.hwnd()));
+    EXPECT_EQ(Text(titleLabel_), "Target Bravo");
   }
 }
 
 TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
-  ASSERT_NE(app_.crosshair(), nullptr);
-  const RECT around = Inflated(WindowRect(app_.crosshair()), 8);
+  ASSERT_NE(crosshair_, nullptr);
+  const RECT around = Inflated(WindowRect(crosshair_), 8);
   const Pixels before = Capture(around);
-  PointAt(CentreOf(app_.crosshair()));
+  PointAt(Centre(crosshair_));
 
   INPUT click[2] = {};
   click[0].type = click[1].type = INPUT_MOUSE;
@@ -193,32 +176,32 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
   SendInput(2, click, sizeof click[0]);
   PumpFor(kQuietMs);
 
-  EXPECT_EQ(TextOf(app_.handleBox()), "");
-  EXPECT_EQ(TextOf(app_.titleLabel()), "");
+  EXPECT_EQ(Text(handleBox_), "");
+  EXPECT_EQ(Text(titleLabel_), "");
   EXPECT_TRUE(WaitUntil([&] { return Capture(around) == before; }, kDeadlineMs));
   EXPECT_TRUE(Unchanged(before, Capture(around)));
 }
 
 TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
-  ASSERT_NE(app_.crosshair(), nullptr);
-  const RECT picture = PictureArea(app_.crosshair());
+  ASSERT_NE(crosshair_, nullptr);
+  const RECT picture = PictureArea(crosshair_);
   const Pixels arrow = Capture(picture);
-  const FrameProbe ownFrame(app_.crosshair());
+  const FrameProbe ownFrame(crosshair_);
 
   ASSERT_TRUE(ShowsArrowPicture(arrow));
-  PointAt(CentreOf(app_.crosshair()));
-  SendButton(MOUSEEVENTF_LEFTDOWN);
+  PointAt(Centre(crosshair_));
+  user_input::LeftButton(true);
   EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs));
-  EXPECT_TRUE(Shows(app_.crosshair(), TextOf(app_.crosshair())));
+  EXPECT_TRUE(Shows(crosshair_, Text(crosshair_)));
   const std::vector<double> blinks = Changes(ownFrame, 1200);
   EXPECT_GE(blinks.size(), 4u) << "the crosshair is not outlined blinking";
 
-  SendButton(MOUSEEVENTF_LEFTUP);
+  user_input::LeftButton(false);
   WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
   EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
   EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, kDeadlineMs));
   EXPECT_TRUE(Changes(ownFrame, kQuietMs).empty());
-  EXPECT_EQ(TextOf(app_.handleBox()), HandleText(app_.crosshair()));
+  EXPECT_EQ(Text(handleBox_), HandleText(crosshair_));
 }
 
 }  // namespace

@@ -24,6 +24,6 @@ while [ $# -gt 0 ]; do
   command=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do command+=("$1"); shift; done
   [ $# -gt 0 ] && shift
-  LC_ALL=zh_CN.UTF-8 "$WINE64" "${command[@]}" || status=1
+  "$WINE64" "${command[@]}" || status=1
 done
 exit $status

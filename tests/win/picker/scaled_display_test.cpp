@@ -10,11 +10,15 @@
 #include <string>
 
 #include "dpi_context.h"
-#include "main_window_fixture.h"
+#include "screen.h"
+#include "tests/win/main_window_fixture.h"
 #include "picker/target_readout.h"
 
 namespace picker_test {
 namespace {
+
+using main_window_test::PointAt;
+using PickerFormTest = main_window_test::MainWindowTest;
 
 constexpr int kScaledDpi = 144;
 constexpr COLORREF kOchre = RGB(0xB0, 0x80, 0x30);

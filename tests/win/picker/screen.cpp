@@ -79,51 +79,6 @@ HWND CreateSolid(const RECT& place, COLORREF colour, const std::string& title,
 
 }  // namespace
 
-Pixels Capture(const RECT& area) {
-  Pixels pixels;
-  pixels.area = area;
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  pixels.data.assign(static_cast<size_t>(width) * height, 0);
-  const HDC screen = GetDC(nullptr);
-  // Makes this process's own pending screen drawing reach the display first.
-  GetPixel(screen, area.left, area.top);
-  const HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const auto* source = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < pixels.data.size(); ++i) pixels.data[i] = source[i] & kRgbMask;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-RECT WholeScreen() {
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-RECT Inflated(RECT rect, int by) {
-  InflateRect(&rect, by, by);
-  return rect;
-}
-
-RECT WindowRect(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  return rect;
-}
-
 bool InFrame(const RECT& r, int x, int y) {
   const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
   return inside && (x < r.left + 3 || x >= r.right - 3 || y < r.top + 3 || y >= r.bottom - 3);
@@ -154,58 +109,6 @@ bool InFrame(const RECT& r, int x, int y) {
   return ShowsFrames(before, after, {});
 }
 
-namespace {
-
-int Count(const Pixels& pixels, bool (*matches)(int r, int g, int b)) {
-  return static_cast<int>(std::count_if(pixels.data.begin(), pixels.data.end(), [&](uint32_t p) {
-    return matches(static_cast<int>(p >> 16) & 0xFF, static_cast<int>(p >> 8) & 0xFF,
-                   static_cast<int>(p) & 0xFF);
-  }));
-}
-
-bool IsDark(int r, int g, int b) { return r < 0x50 && g < 0x50 && b < 0x50; }
-bool IsLight(int r, int g, int b) { return r >= 0xE0 && g >= 0xE0 && b >= 0xE0; }
-
-constexpr int kLeastArrowPixels = 30;
-
-// Both pictures are mostly white; the empty X root shows mostly black.
-bool MostlyLight(const Pixels& picture) {
-  return Count(picture, IsLight) * 5 >= static_cast<int>(picture.data.size()) * 3;
-}
-
-}  // namespace
-
-bool ShowsArrowPicture(const Pixels& picture) {
-  return MostlyLight(picture) && Count(picture, IsDark) >= kLeastArrowPixels;
-}
-
-bool ShowsBareCrosshairPicture(const Pixels& picture) {
-  return MostlyLight(picture) && Count(picture, IsDark) == 0;
-}
-
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-  for (;;) {
-    Pump();
-    if (done()) return true;
-    if (GetTickCount64() > deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
-  }
-}
-
-void PumpFor(int ms) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
-  WaitUntil([&] { return GetTickCount64() >= deadline; }, ms + 1000);
-}
-
 SolidWindow::SolidWindow(const RECT& place, COLORREF colour, const std::string& title)
     : hwnd_(CreateSolid(place, colour, title, kPlain)) {}
 
@@ -216,10 +119,7 @@ void SolidWindow::Destroy() {
   Pump();
 }
 
-POINT SolidWindow::centre() const {
-  const RECT r = rect();
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
+POINT SolidWindow::centre() const { return Centre(rect()); }
 
 HWND CreateVanishingWindow(const RECT& place, COLORREF colour, const std::string& title) {
   return CreateSolid(place, colour, title, kVanishes);

@@ -1,5 +1,5 @@
-// Test helpers for the picker: reading the display back, plain coloured test
-// windows, and pumping messages against a deadline.
+// Test helpers for the picker: reading the display back and plain coloured test
+// windows; waiting goes through the harness's pump.
 #pragma once
 #include <windows.h>
 
@@ -10,25 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/helpers/harness.h"
+#include "tests/helpers/screen.h"
+
 namespace picker_test {
 
-// A block of screen pixels as 0x00RRGGBB, row by row.
-struct Pixels {
-  RECT area{};
-  std::vector<uint32_t> data;
-  uint32_t At(int x, int y) const {
-    return data[static_cast<size_t>((y - area.top) * (area.right - area.left) + (x - area.left))];
-  }
-  bool operator==(const Pixels& other) const {
-    return EqualRect(&area, &other.area) && data == other.data;
-  }
-};
-
-// Reads the display through a screen DC into a 32-bit DIB.
-Pixels Capture(const RECT& area);
-RECT WholeScreen();
-RECT Inflated(RECT rect, int by);
-RECT WindowRect(HWND window);
+using harness::Capture;
+using harness::Inflated;
+using harness::Pixels;
+using harness::ShowsArrowPicture;
+using harness::ShowsBareCrosshairPicture;
+using harness::WaitForArrowPicture;
+using harness::WholeScreen;
+using harness::WindowRect;
 
 // Pixels of `rect`'s frame band: the three outermost rows and columns.
 bool InFrame(const RECT& rect, int x, int y);
@@ -39,17 +33,12 @@ bool InFrame(const RECT& rect, int x, int y);
                                        const std::vector<RECT>& frames);
 ::testing::AssertionResult Unchanged(const Pixels& before, const Pixels& after);
 
-// What the crosshair shows: both pictures are mostly white, only the arrow picture has
-// a black arrow.
-bool ShowsArrowPicture(const Pixels& picture);
-bool ShowsBareCrosshairPicture(const Pixels& picture);
-
-// Dispatches every queued message of this thread.
-void Pump();
-// Pumps messages until `done` holds or `timeoutMs` passes; true when it held.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-// Pumps messages for `ms` milliseconds.
-void PumpFor(int ms);
+// The harness's pump; WaitUntil asks again every few milliseconds, as screen reads need.
+using harness::Pump;
+using harness::PumpFor;
+inline bool WaitUntil(const std::function<bool()>& done, double timeoutMs = 5000) {
+  return harness::PumpUntil(done, timeoutMs, 3);
+}
 
 // A borderless, topmost window filled with one colour, owned by this thread.
 class SolidWindow {
@@ -77,5 +66,6 @@ HWND CreateWindowClaimingLength(const RECT& place, COLORREF colour, const std::s
                                 int32_t length);
 
 inline RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+using harness::Centre;
 
 }  // namespace picker_test

@@ -8,10 +8,14 @@
 
 #include <string>
 
-#include "main_window_fixture.h"
+#include "screen.h"
+#include "tests/win/main_window_fixture.h"
 
 namespace picker_test {
 namespace {
+
+using main_window_test::PointAt;
+using PickerFormTest = main_window_test::MainWindowTest;
 
 constexpr COLORREF kSand = RGB(0xD0, 0xB0, 0x70);
 const RECT kTargetPlace = Place(60, 500, 260, 120);

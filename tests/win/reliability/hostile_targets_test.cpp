@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "form/main_window.h"
+#include "tests/helpers/user_input.h"
 #include "tests/win/reliability/support.h"
 
 namespace reliability {
@@ -19,8 +21,6 @@ constexpr double kWatchMs = 3000;
 constexpr double kRhythmMs = 2000;
 constexpr double kPickDeadlineMs = 5000;
 constexpr int kFlood = 20000;  // twice the limit of a Windows message queue
-// Posted by the test into a hung target's queue around a stretch of clicks.
-constexpr UINT kMarkMessage = WM_MBUTTONDOWN;
 
 // Well clear of the main window, which sits in the middle of the 1280 x 800 screen.
 const RECT kLeft = Place(40, 100, 240, 160);
@@ -32,9 +32,9 @@ constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
 constexpr COLORREF kOchre = RGB(0xC0, 0x90, 0x20);
 
 void StartClicking(Tremblix& app) {
-  ASSERT_TRUE(app.SetText(app.IntervalBox(), kPeriodText));
-  app.ClickButton();
-  ASSERT_TRUE(PumpUntil([&] { return app.Text(app.Button()) == "停止"; }, kPickDeadlineMs));
+  ASSERT_TRUE(harness::SetText(app.Control(form::kPeriodBox), kPeriodText));
+  app.ClickStartStop();
+  ASSERT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kStartStopButton)) == "停止"; }, kPickDeadlineMs));
 }
 
 void Pick(Tremblix& app, HWND target, POINT at) {
@@ -43,7 +43,8 @@ void Pick(Tremblix& app, HWND target, POINT at) {
   app.ReleaseButton();
 }
 
-void Mark(HWND hung) { PostMessageA(hung, kMarkMessage, 0, 0); }
+// Posted by the test into a hung target's queue around a stretch of clicks.
+void Mark(HWND hung) { harness::PostMarker(hung); }
 
 // The post times of the clicks queued between the first two marks.
 std::vector<double> ClicksBetweenMarks(const std::vector<recording::Entry>& entries,
@@ -52,7 +53,7 @@ std::vector<double> ClicksBetweenMarks(const std::vector<recording::Entry>& entr
   int marks = 0;
   DWORD first = 0;
   for (const recording::Entry& e : entries) {
-    if (e.message == kMarkMessage) {
+    if (harness::IsMarker(e)) {
       if (++marks == 1) first = e.time;
       if (marks == 2) {
         *spanMs = e.time - first;
@@ -93,11 +94,11 @@ TEST(ReliabilityHungTarget, ClickingItKeepsTheProgramAnsweringAndOnTime) {
   ASSERT_TRUE(hung.Started());
   Tremblix app;
   ASSERT_TRUE(app.Started());
-  ASSERT_TRUE(app.SetText(app.HandleBox(), HandleText(hung.Window())));
+  ASSERT_TRUE(harness::SetText(app.Control(form::kHandleBox), HandleText(hung.Window())));
 
   ASSERT_NO_FATAL_FAILURE(StartClicking(app));
   Mark(hung.Window());
-  const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), kWatchMs);
   Mark(hung.Window());
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
@@ -110,8 +111,8 @@ TEST(ReliabilityHungTarget, ClickingItKeepsTheProgramAnsweringAndOnTime) {
       [&] { return queued = ClicksBetweenMarks(hung.Entries(), &spanMs), spanMs > 0; }, 10000));
   EXPECT_TRUE(KeepsRhythm(queued, kPeriodMs, spanMs));
 
-  app.ClickButton();
-  EXPECT_TRUE(PumpUntil([&] { return app.Text(app.Button()) == "开始"; }, kPickDeadlineMs));
+  app.ClickStartStop();
+  EXPECT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kStartStopButton)) == "开始"; }, kPickDeadlineMs));
   EXPECT_EQ(app.Close(), 0u);
 }
 
@@ -124,17 +125,17 @@ TEST(ReliabilityHungTarget, DraggingOntoItShowsItsTitleAndKeepsTheProgramAnsweri
 
   app.DragTo(Centre(kLowRight));
   ASSERT_TRUE(app.WaitForPick(hung.Window(), kPickDeadlineMs));
-  EXPECT_TRUE(PumpUntil([&] { return app.Text(app.TitleLabel()) == "reliability-hung-picked"; },
+  EXPECT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kTitleLabel)) == "reliability-hung-picked"; },
                         kPickDeadlineMs));
-  const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), kWatchMs);
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
   app.ReleaseButton();
 
   // The drag is over: the poll no longer follows the pointer.
-  app.MoveTo(elsewhere.Centre());
+  user_input::MoveTo(elsewhere.Centre());
   PumpFor(4 * 150);
-  EXPECT_EQ(app.Text(app.HandleBox()), HandleText(hung.Window()));
+  EXPECT_EQ(harness::Text(app.Control(form::kHandleBox)), HandleText(hung.Window()));
   EXPECT_EQ(app.Close(), 0u);
 }
 
@@ -150,11 +151,11 @@ TEST(ReliabilityFloodedTarget, PostsIntoItNeverStopTheTimer) {
               full ? ", then refused more" : " without refusing any");
   Tremblix app;
   ASSERT_TRUE(app.Started());
-  ASSERT_TRUE(app.SetText(app.HandleBox(), HandleText(hung.Window())));
+  ASSERT_TRUE(harness::SetText(app.Control(form::kHandleBox), HandleText(hung.Window())));
 
   ASSERT_NO_FATAL_FAILURE(StartClicking(app));
   Mark(hung.Window());
-  const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), kWatchMs);
   Mark(hung.Window());
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
@@ -185,9 +186,9 @@ TEST(ReliabilityDestroyedTarget, DuringADragThePollMovesOnToTheWindowBelow) {
   doomed.Destroy();
   EXPECT_TRUE(app.WaitForPick(below.Window(), kPickDeadlineMs))
       << "the poll did not go on to the window now under the pointer";
-  EXPECT_TRUE(PumpUntil([&] { return app.Text(app.TitleLabel()) == "reliability below"; },
+  EXPECT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kTitleLabel)) == "reliability below"; },
                         kPickDeadlineMs));
-  const Responsiveness r = WatchResponsiveness(app.Main(), 1000);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), 1000);
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
   app.ReleaseButton();
@@ -224,10 +225,10 @@ TEST_P(ReliabilityTargetGone, WhileClickingPostsFailQuietlyAndTheNextPickIsClick
     window.Destroy();
   }
   ASSERT_FALSE(IsWindow(first));
-  const Responsiveness r = WatchResponsiveness(app.Main(), 1500);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), 1500);
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
-  EXPECT_EQ(app.Text(app.Button()), "停止");
+  EXPECT_EQ(harness::Text(app.Control(form::kStartStopButton)), "停止");
 
   // Still running: a new pick is clicked at the next tick, without a restart.
   ASSERT_NO_FATAL_FAILURE(Pick(app, next.Window(), next.Centre()));
@@ -259,11 +260,11 @@ TEST(ReliabilityLongTitle, AMillionCharactersAreShownWholeAndTheProgramKeepsAnsw
 
   app.DragTo(target.Centre());
   ASSERT_TRUE(app.WaitForPick(target.Window(), kPickDeadlineMs));
-  EXPECT_TRUE(PumpUntil([&] { return app.Text(app.TitleLabel()) == expected; }, 20000))
+  EXPECT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kTitleLabel)) == expected; }, 20000))
       << "the title label does not show the whole title";
   // Every tick copies the two megabytes out of the server and into the title label, so a probe
   // may wait for one; none waits long.
-  const Responsiveness r = WatchResponsiveness(app.Main(), kWatchMs);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), kWatchMs);
   EXPECT_LT(r.worstMs, 1000) << r;
   std::printf("  %s\n", Describe(r).c_str());
   app.ReleaseButton();
@@ -288,24 +289,24 @@ TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
       << "the release still went to the crosshair";
   ReleaseCapture();
 
-  app.MoveTo(later.Centre());
+  user_input::MoveTo(later.Centre());
   EXPECT_TRUE(app.WaitForPick(later.Window(), kPickDeadlineMs))
       << "the poll stopped with the capture";
-  const Responsiveness r = WatchResponsiveness(app.Main(), 1000);
+  const Responsiveness r = WatchResponsiveness(app.MainWindow(), 1000);
   EXPECT_TRUE(Responsive(r)) << r;
   std::printf("  %s\n", Describe(r).c_str());
 
   // A press and release on the crosshair ends it; the pointer is followed no more. Without a
   // window manager a click does not bring the program back to the front under Wine, so
   // the test does, as the user's window manager would.
-  SetForegroundWindow(app.Main());
+  SetForegroundWindow(app.MainWindow());
   app.DragTo(later.Centre());
+  ASSERT_TRUE(app.WaitForPick(later.Window(), kPickDeadlineMs));
   app.ReleaseButton();
-  PumpFor(300);
-  const std::string last = app.Text(app.HandleBox());
-  app.MoveTo(thief.Centre());
+  const std::string last = harness::Text(app.Control(form::kHandleBox));
+  user_input::MoveTo(thief.Centre());
   PumpFor(4 * 150);
-  EXPECT_EQ(app.Text(app.HandleBox()), last);
+  EXPECT_EQ(harness::Text(app.Control(form::kHandleBox)), last);
   EXPECT_EQ(app.Close(), 0u);
 }
 

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "tests/fuzz/reference.h"
-#include "tests/win/reliability/main_window_fixture.h"
+#include "tests/win/main_window_fixture.h"
+#include "tests/win/reliability/support.h"
 
 namespace reliability {
 namespace {
+
+using main_window_test::MainWindowTest;
+using main_window_test::PointAt;
 
 struct TextCase {
   const char* name;

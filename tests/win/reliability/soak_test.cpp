@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "form/main_window.h"
 #include "tests/win/reliability/process_counters.h"
 #include "tests/win/reliability/support.h"
 
@@ -81,9 +82,9 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
   TargetWindow right(Place(1000, 100, 240, 160), L"soak right", RGB(0x90, 0x30, 0x60));
   Tremblix app;
   ASSERT_TRUE(app.Started());
-  ASSERT_TRUE(app.SetText(app.IntervalBox(), "1"));
-  app.ClickButton();
-  ASSERT_TRUE(PumpUntil([&] { return app.Text(app.Button()) == "停止"; }, 5000));
+  ASSERT_TRUE(harness::SetText(app.Control(form::kPeriodBox), "1"));
+  app.ClickStartStop();
+  ASSERT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kStartStopButton)) == "停止"; }, 5000));
 
   CounterSources sources;
   std::vector<Sample> samples;  // after the warm-up
@@ -108,9 +109,9 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
           measuredFrom = now;
           clicksAtMeasureStart = left.Clicks() + right.Clicks();
         }
-        samples.push_back({now, SampleCounters(app.Process(), app.Id(), &sources)});
+        samples.push_back({now, SampleCounters(app.Handle(), app.Id(), &sources)});
       }
-      const Responsiveness r = WatchResponsiveness(app.Main(), kSampleEveryMs);
+      const Responsiveness r = WatchResponsiveness(app.MainWindow(), kSampleEveryMs);
       answers.probes += r.probes;
       answers.late += r.late;
       answers.totalMs += r.totalMs;
@@ -119,7 +120,7 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
   }
   const double measuredMs = NowMs() - start - measuredFrom;
   const int clicks = left.Clicks() + right.Clicks() - clicksAtMeasureStart;
-  app.ClickButton();
+  app.ClickStartStop();
   ASSERT_GE(samples.size(), 4u);
 
   const Figure figures[] = {

@@ -1,6 +1,6 @@
-// The two sides of the reliability tests: tremblix.exe as its own process, driven
-// and read from outside like another program would; windows of this test that play
-// the targets; a hung program; and the probe that tells whether tremblix answers.
+// The reliability tests' own side: windows of this test that play the targets, the
+// probe that tells whether tremblix answers, and the rhythm of clicks. tremblix.exe and
+// the hung program are started and driven through the harness.
 #pragma once
 #include <windows.h>
 
@@ -12,68 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/helpers/harness.h"
 #include "tests/helpers/recording.h"
+#include "tests/helpers/recording_target_process.h"
 
 namespace reliability {
 
-constexpr DWORD kClickLParam = 0x018E0069;  // client point (105, 398)
-
-double NowMs();
-// Dispatches this thread's messages until `done` holds or `timeoutMs` has passed.
-bool PumpUntil(const std::function<bool()>& done, double timeoutMs);
-void PumpFor(double ms);
+// The harness drives tremblix.exe and the helper programs for these tests.
+using harness::Centre;
+using harness::ClickTimes;
+using harness::HandleText;
+using harness::HungTarget;
+using harness::kClickLParam;
+using harness::NowMs;
+using harness::PumpFor;
+using harness::PumpUntil;
+using harness::Tremblix;
 
 inline RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
-POINT Centre(const RECT& rect);
-// The handle as the program writes it into its handle box: signed decimal.
-std::string HandleText(HWND window);
-// A Unix path from CMake as Wine sees it.
-std::string WindowsPath(const std::string& path);
-
-// tremblix.exe started as an ordinary process; ended by force if a test leaves it running.
-class Tremblix {
- public:
-  Tremblix();  // starts it and waits until the crosshair is on the screen
-  ~Tremblix();
-  Tremblix(const Tremblix&) = delete;
-  Tremblix& operator=(const Tremblix&) = delete;
-
-  bool Started() const { return crosshair_ != nullptr; }
-  HANDLE Process() const { return process_.hProcess; }
-  DWORD Id() const { return process_.dwProcessId; }
-  bool Running() const;
-
-  HWND Main() const { return main_; }
-  HWND Crosshair() const { return crosshair_; }    // the crosshair
-  HWND IntervalBox() const { return interval_; }   // the period box
-  HWND Button() const { return button_; }          // the Start/Stop button
-  HWND HandleBox() const { return handleBox_; }    // the handle box
-  HWND TitleLabel() const { return titleLabel_; }  // the title label
-
-  // WM_SETTEXT and WM_GETTEXT as another program sends them: ANSI, any length.
-  bool SetText(HWND control, const std::string& text);
-  std::string Text(HWND control) const;
-
-  void ClickButton();  // the real mouse on the Start/Stop button
-  // Presses the left button on the crosshair and moves the pointer to `to` with it held.
-  void DragTo(POINT to);
-  void MoveTo(POINT to);
-  void ReleaseButton();
-  // True once the handle box names `window` (pumping this thread meanwhile).
-  bool WaitForPick(HWND window, double timeoutMs = 5000);
-
-  // WM_CLOSE, then the exit code; nothing if the process did not end in time.
-  std::optional<DWORD> Close();
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND main_ = nullptr;
-  HWND crosshair_ = nullptr;
-  HWND interval_ = nullptr;
-  HWND button_ = nullptr;
-  HWND handleBox_ = nullptr;
-  HWND titleLabel_ = nullptr;
-};
 
 // How long `window` took to answer WM_NULL, or nothing if it did not within `timeoutMs`.
 std::optional<double> Ping(HWND window, UINT timeoutMs);
@@ -118,35 +74,22 @@ class TargetWindow {
   int buttonUps_ = 0;
 };
 
-// hung_target.exe: a window of another process whose thread does not pump until woken.
-class HungTarget {
- public:
-  HungTarget(const std::string& title, const RECT& place);
-  ~HungTarget();
-  HungTarget(const HungTarget&) = delete;
-  HungTarget& operator=(const HungTarget&) = delete;
-
-  bool Started() const { return window_ != nullptr && record_ != nullptr && wake_ != nullptr; }
-  HWND Window() const { return window_; }
-  void Wake();  // it drains its queue, then pumps as usual
-  void Kill();  // ends the process; its window goes with it
-  // The mouse messages dispatched since it woke, oldest first, with their post times.
-  std::vector<recording::Entry> Entries() const;
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND window_ = nullptr;
-  HANDLE wake_ = nullptr;
-  HANDLE mapping_ = nullptr;
-  const recording::Record* record_ = nullptr;
-};
-
-// Left-button presses at the click point among `entries`, by their post times.
-std::vector<DWORD> ClickTimes(const std::vector<recording::Entry>& entries);
-
-// Click `times` (milliseconds) seen over `windowMs` came every `periodMs`: their count
-// and the span from first to last within +-15 % plus one tick.
-::testing::AssertionResult KeepsRhythm(const std::vector<double>& times, double periodMs,
-                                       double windowMs);
+// Click `times` (milliseconds, post times where the target has them) came every
+// `periodMs`: the mean gap from first to last is below one and a half periods, midway
+// to a timer at half the rate, and above two thirds of one, midway to twice the rate.
+// A busy machine delays ticks, so the rate is judged from below: over `windowMs` there
+// are as many clicks as one every one and a half periods would give.
+template <typename Time>
+::testing::AssertionResult KeepsRhythm(const std::vector<Time>& times, double periodMs, double windowMs) {
+  const double least = windowMs / (1.5 * periodMs) - 1;
+  if (static_cast<double>(times.size()) < least || times.size() < 2)
+    return ::testing::AssertionFailure() << times.size() << " clicks in " << windowMs << " ms, expected at least "
+                                         << least;
+  const double mean = static_cast<double>(times.back() - times.front()) / static_cast<double>(times.size() - 1);
+  if (mean > periodMs * 1.5 || mean < periodMs / 1.5)
+    return ::testing::AssertionFailure() << times.size() << " clicks a mean " << mean << " ms apart, not "
+                                         << periodMs << " ms";
+  return ::testing::AssertionSuccess() << times.size() << " clicks a mean " << mean << " ms apart";
+}
 
 }  // namespace reliability

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "tests/win/reliability/main_window_fixture.h"
+#include "tests/win/main_window_fixture.h"
+#include "tests/win/reliability/support.h"
 
 namespace reliability {
 namespace {
+
+using main_window_test::MainWindowTest;
+using main_window_test::PointAt;
 
 constexpr char kLiarClass[] = "TremblixReliabilityLiar";
 const RECT kLiarPlace = Place(60, 500, 260, 120);

@@ -11,7 +11,6 @@ namespace {
 using namespace runtime_test;
 using rt::ControlRef;
 
-constexpr DWORD kQuietMs = 300;  // long enough for a wrongly handled key to show
 
 class RuntimeEvents : public ::testing::Test, public MainWindowFixture {
  protected:
@@ -21,6 +20,15 @@ class RuntimeEvents : public ::testing::Test, public MainWindowFixture {
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == hwnd && GetFocus(); }));
   }
   HWND Focused() const { return GetFocus(); }
+
+  // Input is handled in order: once a Tab pressed after some keys has moved the focus,
+  // those keys have been handled. The focus goes from `from` to the other Tab stop.
+  void TabAsMarker() {
+    const HWND from = Focused();
+    PressKey(VK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return !Alive() || (Focused() != nullptr && Focused() != from); }))
+        << "the Tab after the keys was not handled";
+  }
 };
 
 TEST_F(RuntimeEvents, FirstFocusIsTheButtonAndTabAlternatesWithTheIntervalBox) {
@@ -61,7 +69,7 @@ TEST_F(RuntimeEvents, EscapeWithAModifierDoesNotClose) {
   for (WORD modifier : {VK_SHIFT, VK_CONTROL}) {
     SCOPED_TRACE(modifier);
     PressKey(VK_ESCAPE, {modifier});
-    PumpFor(kQuietMs);
+    TabAsMarker();
     EXPECT_TRUE(Alive());
     EXPECT_EQ(Recorded().closeQueries, 0);
   }
@@ -71,12 +79,14 @@ TEST_F(RuntimeEvents, SpaceOnTheFocusedButtonClicksItEnterAndF1DoNothing) {
   ASSERT_EQ(Focused(), Child(form::kStartStopButton));
   PressKey(VK_RETURN);
   PressKey(VK_F1);
-  PumpFor(kQuietMs);
+  TabAsMarker();
   EXPECT_TRUE(Recorded().clicks.empty());
   EXPECT_TRUE(Alive());
+  TabAsMarker();  // back on the button
+  ASSERT_EQ(Focused(), Child(form::kStartStopButton));
   PressKey(VK_SPACE);
   ASSERT_TRUE(PumpUntil([&] { return !Recorded().clicks.empty(); }));
-  PumpFor(kQuietMs);
+  TabAsMarker();
   EXPECT_EQ(Recorded().clicks.size(), 1u);
 }
 
@@ -125,8 +135,11 @@ TEST_F(RuntimeEvents, LeftButtonEventsCarryUnsignedHalvesOfLParamAndKeyFlags) {
     Recorded().mouse.clear();
     HWND target = c.control == rt::kWindow ? hwnd : Child(c.control);
     PostMessageW(target, c.message, c.wParam, c.lParam);
-    ASSERT_TRUE(PumpUntil([&] { return !Recorded().mouse.empty(); }));
-    PumpFor(20);
+    // A second press after it, to the main window, marks the end of what the first raised.
+    PostMessageW(hwnd, WM_LBUTTONDOWN, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Recorded().mouse.empty() && Recorded().mouse.back().control == rt::kWindow &&
+                                       Recorded().mouse.back().x == 0 && Recorded().mouse.back().y == 0; }));
+    Recorded().mouse.pop_back();
     ASSERT_EQ(Recorded().mouse.size(), 1u);
     const MouseCall& got = Recorded().mouse[0];
     EXPECT_EQ(got.control, c.expected.control);
@@ -156,8 +169,11 @@ TEST_F(RuntimeEvents, RightButtonAndMovesRaiseNoLeftButtonEvent) {
   HWND box = Child(form::kBanner);
   for (UINT message : {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK})
     PostMessageW(box, message, 0, MAKELPARAM(5, 5));
-  PumpFor(100);
-  EXPECT_TRUE(Recorded().mouse.empty());
+  // The marker: a left press on the box itself, posted after them.
+  PostMessageW(box, WM_LBUTTONDOWN, 0, MAKELPARAM(6, 6));
+  ASSERT_TRUE(PumpUntil([&] { return !Recorded().mouse.empty(); }));
+  ASSERT_EQ(Recorded().mouse.size(), 1u);
+  EXPECT_EQ(Recorded().mouse[0].x, 6) << "the marker, and nothing before it";
 }
 
 TEST_F(RuntimeEvents, ClosingRaisesCloseQueryAndDestroyOnce) {

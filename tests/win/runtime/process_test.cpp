@@ -6,95 +6,40 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/gbk_text.h"
+#include "tests/helpers/harness.h"
 
 namespace {
 
-constexpr DWORD kStartDeadlineMs = 30000;  // a cold Wine process can be slow to start
 constexpr DWORD kPollMs = 10;
 
-std::wstring WindowsPath(const char* unixPath) {
-  std::wstring path = L"Z:";
-  for (const char* p = unixPath; *p; ++p) path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-  return path;
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
-
-class Process {
+// A program started in a folder of the test's choosing, through the harness.
+class Process : public harness::Process {
  public:
-  Process(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder) {
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                   folder.c_str(), &startup, &info_);
+  Process(const std::string& exe, const std::string& arguments, const std::string& folder)
+      : harness::Process(exe, {arguments, folder}) {}
+  std::optional<DWORD> ExitCode(DWORD deadlineMs = static_cast<DWORD>(harness::kStartDeadlineMs)) const {
+    return WaitForExit(deadlineMs);
   }
-  ~Process() {
-    if (!info_.hProcess) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-  }
-  bool Started() const { return info_.hProcess != nullptr; }
-  DWORD Id() const { return info_.dwProcessId; }
-  HANDLE Handle() const { return info_.hProcess; }
-
-  std::optional<DWORD> ExitCode(DWORD deadlineMs = kStartDeadlineMs) const {
-    if (WaitForSingleObject(info_.hProcess, deadlineMs) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-  }
-
   // A visible top-level window of this process with that class (and title, if given).
   HWND Window(const wchar_t* className, const wchar_t* title) const {
-    struct Search {
-      DWORD process;
-      const wchar_t* className;
-      const wchar_t* title;
-      HWND found;
-    } search{info_.dwProcessId, className, title, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(param);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(hwnd, &owner);
-          wchar_t name[64] = {}, text[64] = {};
-          GetClassNameW(hwnd, name, 64);
-          GetWindowTextW(hwnd, text, 64);
-          if (owner == s.process && IsWindowVisible(hwnd) && wcscmp(name, s.className) == 0 &&
-              (!s.title || wcscmp(text, s.title) == 0)) {
-            s.found = hwnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return harness::WaitForWindow(Id(), Handle(), className, title, 0);
   }
-
   HWND WaitForWindow(const wchar_t* className, const wchar_t* title) const {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kStartDeadlineMs) {
-      if (HWND hwnd = Window(className, title)) return hwnd;
-      if (WaitForSingleObject(info_.hProcess, kPollMs) == WAIT_OBJECT_0) return nullptr;
-    }
-    return nullptr;
+    return harness::WaitForWindow(Id(), Handle(), className, title);
   }
-
- private:
-  PROCESS_INFORMATION info_ = {};
 };
 
-const std::wstring kProgram = WindowsPath(TREMBLIX_EXE);
-const std::wstring kProbe = WindowsPath(TREMBLIX_PROBE_EXE);
+const std::string kProgram = harness::BuiltProgram();
+const std::string kProbe = harness::WindowsPath(TREMBLIX_PROBE_EXE);
 constexpr wchar_t kFormClass[] = L"TremblixForm";
 constexpr wchar_t kDialogClass[] = L"#32770";
 
@@ -123,11 +68,12 @@ std::wstring CurrentDirectoryOf(HANDLE process) {
 TEST(RuntimeProcess, StartedElsewhereRunsInItsOwnFolderAndClosesWithExitCodeZero) {
   const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() / "tremblix-elsewhere";
   std::filesystem::create_directories(elsewhere);
-  Process program(kProgram, L"", elsewhere.wstring());
+  Process program(kProgram, "", elsewhere.string());
   ASSERT_TRUE(program.Started());
   HWND window = program.WaitForWindow(kFormClass, L"Corvane-Tremblix");
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(_wcsicmp(CurrentDirectoryOf(program.Handle()).c_str(), FolderOf(kProgram).c_str()), 0)
+  const std::wstring folder = rt::WideFromGbk(FolderOf(kProgram));
+  EXPECT_EQ(_wcsicmp(CurrentDirectoryOf(program.Handle()).c_str(), folder.c_str()), 0)
       << CurrentDirectoryOf(program.Handle()).c_str();
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.ExitCode(), std::optional<DWORD>(0));
@@ -148,13 +94,11 @@ std::wstring StaticText(HWND dialog) {
 }
 
 struct FatalCase {
-  const wchar_t* mode;
+  const char* mode;
   const char* text;  // GBK, as the runtime builds it
 };
 
-void PrintTo(const FatalCase& c, std::ostream* out) {
-  for (const wchar_t* p = c.mode; *p; ++p) *out << static_cast<char>(*p);
-}
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.mode; }
 
 class RuntimeFatalErrorBox : public ::testing::TestWithParam<FatalCase> {};
 
@@ -176,23 +120,23 @@ TEST_P(RuntimeFatalErrorBox, ShowsTheTextThenEndsWithExitCodeMinusOne) {
 INSTANTIATE_TEST_SUITE_P(
     Runtime, RuntimeFatalErrorBox,
     ::testing::Values(
-        FatalCase{L"fatal-empty", "运行时出错!\r\n\r\n"},
-        FatalCase{L"fatal-stack",
+        FatalCase{"fatal-empty", "运行时出错!\r\n\r\n"},
+        FatalCase{"fatal-stack",
                   "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n"},
-        FatalCase{L"missing-function",
+        FatalCase{"missing-function",
                   "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“TremblixNoSuchFunction”\r\n"},
-        FatalCase{L"out-of-memory", "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n"},
+        FatalCase{"out-of-memory", "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n"},
         // A main window that cannot be created is reported, not an exit 0 with nothing shown.
-        FatalCase{L"no-window", "运行时出错!\r\n\r\n错误信息：创建窗口“Corvane-Tremblix”失败!\r\n"},
+        FatalCase{"no-window", "运行时出错!\r\n\r\n错误信息：创建窗口“Corvane-Tremblix”失败!\r\n"},
         // An exception a handler throws ends at the window procedure's boundary.
-        FatalCase{L"throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：tick failed\r\n"},
-        FatalCase{L"library-throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：stoi\r\n"},
+        FatalCase{"throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：tick failed\r\n"},
+        FatalCase{"library-throw-in-tick", "运行时出错!\r\n\r\n错误信息：未处理的异常：stoi\r\n"},
         // A fault in a 10 ms tick: no tick runs behind the box, so the first one's box
         // stays and the process waits for it.
-        FatalCase{L"fault-in-tick", "运行时出错!\r\n\r\n错误信息：1\r\n"}),
+        FatalCase{"fault-in-tick", "运行时出错!\r\n\r\n错误信息：1\r\n"}),
     [](const auto& info) {
-      std::string name;
-      for (const wchar_t* p = info.param.mode; *p; ++p) name += *p == L'-' ? '_' : static_cast<char>(*p);
+      std::string name = info.param.mode;
+      std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
 

@@ -1,11 +1,10 @@
 #include "tests/win/runtime/support.h"
 
 #include "runtime/gbk_text.h"
+#include "tests/helpers/screen.h"
 
 namespace runtime_test {
 namespace {
-
-constexpr DWORD kPollMs = 5;
 
 Record record;
 
@@ -52,22 +51,16 @@ const std::vector<rt::Binding>& RecordingBindings() {
   return bindings;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) rt::ProcessMessage(msg);
-    if (done()) return true;
-    if (GetTickCount() - start > deadlineMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
-  }
-}
-
-void PumpFor(DWORD milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
+void PumpUntilTimerFires(UINT ms) {
+  static bool fired;
+  fired = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, ms, [](HWND, UINT, UINT_PTR, DWORD) { fired = true; });
+  PumpUntil([] { return fired; }, harness::kDeadlineMs + ms);
+  KillTimer(nullptr, timer);
 }
 
 MainWindowFixture::MainWindowFixture() {
+  harness::SetDispatcher(rt::ProcessMessage);
   record = Record{};
   form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
   if (form) hwnd = rt::WindowOf(*form);
@@ -83,47 +76,9 @@ HWND MainWindowFixture::Child(rt::ControlRef control) const {
   return rt::ToHwnd(rt::WindowHandle(*form, control));
 }
 
-void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
-  std::vector<INPUT> inputs;
-  auto add = [&](WORD vk, DWORD flags) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.dwFlags = flags;
-    inputs.push_back(input);
-  };
-  for (WORD modifier : modifiers) add(modifier, 0);
-  add(key, 0);
-  add(key, KEYEVENTF_KEYUP);
-  for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, KEYEVENTF_KEYUP);
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 std::vector<COLORREF> ScreenPixels(const RECT& rect) {
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  GdiFlush();
   std::vector<COLORREF> pixels;
-  const auto* quads = static_cast<const RGBQUAD*>(bits);
-  for (int i = 0; i < width * height; ++i)
-    pixels.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(dib);
-  ReleaseDC(nullptr, screen);
+  for (uint32_t p : harness::Capture(rect).data) pixels.push_back(RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF));
   return pixels;
 }
 

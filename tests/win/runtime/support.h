@@ -9,15 +9,19 @@
 
 #include "form/main_window.h"
 #include "runtime/form.h"
+#include "tests/helpers/harness.h"
+#include "tests/helpers/user_input.h"
 
 namespace runtime_test {
 
-constexpr DWORD kDeadlineMs = 5000;
+// The harness's pump, dispatching the way the runtime's loop does (the fixture sets it).
+using harness::PumpFor;
+using harness::PumpUntil;
 
-// Pumps messages the way the runtime's loop does until `done` holds or the deadline
-// passes; returns whether it held.
-bool PumpUntil(const std::function<bool()>& done, DWORD deadlineMs = kDeadlineMs);
-void PumpFor(DWORD milliseconds);
+// Pumps until a thread timer of `ms` has fired. Timers come due in order, so every
+// timer of this thread due before it has had its ticks by then: a wrongly running
+// timer shows, without a fixed sleep before the check.
+void PumpUntilTimerFires(UINT ms);
 
 // What the bound handlers saw.
 struct MouseCall {
@@ -52,8 +56,7 @@ class MainWindowFixture {
   bool Alive() const { return IsWindow(hwnd) != FALSE; }
 };
 
-// Real keyboard input through SendInput; `modifiers` are virtual keys held around it.
-void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
+using user_input::PressKey;  // real keyboard input, modifiers held around the key
 
 // The pixels of a rectangle of the display, row by row (COLORREF values).
 std::vector<COLORREF> ScreenPixels(const RECT& screenRect);

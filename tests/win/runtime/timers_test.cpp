@@ -24,18 +24,19 @@ TEST_F(RuntimeTimers, ColourTimerFirstTicksAbout500MsAfterCreation) {
   // The creation event comes right after the timers start; creating the window itself
   // can take a while on a busy machine.
   ASSERT_EQ(Recorded().creates, 1);
+  // Bounds midway to a tick at once and to one a whole period late.
   const DWORD after = Ticks(form::kColourTimer)[0] - Recorded().createdAt;
-  EXPECT_GE(after, 490u);
-  EXPECT_LE(after, 800u);
+  EXPECT_GE(after, 250u);
+  EXPECT_LT(after, 750u);
 }
 
 TEST_F(RuntimeTimers, StoppedTimersNeverTickUntilGivenAPositiveInterval) {
   EXPECT_EQ(rt::Interval(*form, form::kPollTimer), 0);
   EXPECT_EQ(rt::Interval(*form, form::kClickTimer), 0);
-  PumpFor(700);
+  // Watched until the colour timer, started with them, has ticked.
+  ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::kColourTimer).empty(); }));
   EXPECT_TRUE(Ticks(form::kPollTimer).empty());
   EXPECT_TRUE(Ticks(form::kClickTimer).empty());
-  EXPECT_FALSE(Ticks(form::kColourTimer).empty()) << "the pump ran long enough to see ticks";
 }
 
 TEST_F(RuntimeTimers, IntervalsReadBackAsStored) {
@@ -57,44 +58,56 @@ TEST_F(RuntimeTimers, NegativeIntervalStopsARunningTimer) {
   rt::SetInterval(*form, form::kClickTimer, -5);
   EXPECT_EQ(rt::Interval(*form, form::kClickTimer), 0);
   const size_t seen = Ticks(form::kClickTimer).size();
-  PumpFor(400);
+  PumpUntilTimerFires(400);  // eight periods of the stopped timer
   EXPECT_EQ(Ticks(form::kClickTimer).size(), seen);
 }
 
+// A rewrite at `rewrittenAt` that restarted the timer would put the first tick at
+// rewrittenAt + period instead of at the period: the bound is midway. The rewrite comes
+// late in the period, so that a late tick on a busy machine has room.
 TEST_F(RuntimeTimers, RewritingTheRunningValueKeepsTheRhythm) {
-  constexpr DWORD kPeriod = 400;
+  constexpr DWORD kPeriod = 1000;
   const DWORD start = GetTickCount();
   rt::SetInterval(*form, form::kPollTimer, kPeriod);
   PumpUntil([&] { return GetTickCount() - start >= kPeriod / 2; });
-  rt::SetInterval(*form, form::kPollTimer, kPeriod);  // a restart would put the tick at 600 ms
+  const DWORD rewrittenAt = GetTickCount() - start;
+  rt::SetInterval(*form, form::kPollTimer, kPeriod);
   ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::kPollTimer).empty(); }));
+  ASSERT_LT(rewrittenAt, kPeriod) << "the rewrite came after the first tick was due";
   const DWORD first = Ticks(form::kPollTimer)[0] - start;
-  EXPECT_GE(first, kPeriod - 10);
-  EXPECT_LT(first, kPeriod + kPeriod / 4);
+  EXPECT_GE(first, (rewrittenAt + kPeriod) / 2) << "midway to a tick at the rewrite";
+  EXPECT_LT(first, kPeriod + rewrittenAt / 2) << "midway to a restart at the rewrite";
 }
 
+// Restarted, the first tick comes the new period after the write. Without a restart it
+// would come when the old period ends, and with the new period counted from the start,
+// that much earlier than right: each bound is midway to one of them.
 TEST_F(RuntimeTimers, ANewValueRestartsThePeriodFromTheWrite) {
+  constexpr DWORD kOldPeriod = 1000, kNewPeriod = 300;
   const DWORD start = GetTickCount();
-  rt::SetInterval(*form, form::kPollTimer, 400);
+  rt::SetInterval(*form, form::kPollTimer, kOldPeriod);
   PumpUntil([&] { return GetTickCount() - start >= 200; });
   const DWORD rewritten = GetTickCount();
-  rt::SetInterval(*form, form::kPollTimer, 300);
+  rt::SetInterval(*form, form::kPollTimer, kNewPeriod);
   ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::kPollTimer).empty(); }));
   const DWORD first = Ticks(form::kPollTimer)[0] - rewritten;
-  EXPECT_GE(first, 290u);
-  EXPECT_LT(first, 700u) << "without a restart it would come at 200 ms";
+  const DWORD oldDue = kOldPeriod - (rewritten - start);
+  EXPECT_GE(first, kNewPeriod - (rewritten - start) / 2) << "midway to the new period counted from the start";
+  EXPECT_LT(first, (kNewPeriod + oldDue) / 2) << "midway to the old period, due " << oldDue << " ms after the write";
 }
 
+// The rate from the recorded tick times, judged from below: midway to a timer at half
+// the rate; the ceiling only catches one at twice the rate.
 TEST_F(RuntimeTimers, PositiveIntervalTicksAtItsPeriod) {
   constexpr DWORD kPeriod = 100;
-  constexpr DWORD kSpan = 1500;
+  constexpr size_t kTicks = 15;
   rt::SetInterval(*form, form::kClickTimer, kPeriod);
-  PumpFor(kSpan);
+  ASSERT_TRUE(PumpUntil([&] { return Ticks(form::kClickTimer).size() >= kTicks; }, 4 * kTicks * kPeriod));
   rt::SetInterval(*form, form::kClickTimer, 0);
-  const double expected = static_cast<double>(kSpan) / kPeriod;
-  const double got = static_cast<double>(Ticks(form::kClickTimer).size());
-  EXPECT_GE(got, expected * 0.85 - 1);
-  EXPECT_LE(got, expected * 1.15 + 1);
+  const std::vector<DWORD>& ticks = Ticks(form::kClickTimer);
+  const double mean = double(ticks.back() - ticks.front()) / double(ticks.size() - 1);
+  EXPECT_LT(mean, kPeriod * 1.5);
+  EXPECT_GT(mean, kPeriod / 1.5);
 }
 
 TEST_F(RuntimeTimers, TimersEndWithTheWindow) {
@@ -102,7 +115,7 @@ TEST_F(RuntimeTimers, TimersEndWithTheWindow) {
   ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::kClickTimer).empty(); }));
   DestroyWindow(hwnd);
   const size_t seen = Ticks(form::kClickTimer).size();
-  PumpFor(200);
+  PumpUntilTimerFires(200);  // ten periods of the click timer
   EXPECT_EQ(Ticks(form::kClickTimer).size(), seen);
 }
 

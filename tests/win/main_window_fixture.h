@@ -11,9 +11,10 @@
 #include "picker/highlight_frame.h"
 #include "picker/picker.h"
 #include "runtime/form.h"
-#include "tests/win/reliability/support.h"
+#include "tests/helpers/harness.h"
+#include "tests/helpers/screen.h"
 
-namespace reliability {
+namespace main_window_test {
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -25,18 +26,27 @@ class MainWindowTest : public ::testing::Test {
         {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
         {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
     };
-    if (form_ == nullptr) form_ = rt::LoadWindow(form::MainWindow(), kBindings);
+    if (form_) return;
+    harness::SetDispatcher(rt::ProcessMessage);
+    form_ = rt::LoadWindow(form::MainWindow(), kBindings);
+    if (!form_) return;
+    RedrawWindow(rt::WindowOf(*form_), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Up on the display, as the tests that read it back need.
+    harness::WaitForArrowPicture(rt::ToHwnd(rt::WindowHandle(*form_, form::kCrosshair)));
   }
 
-  void SetUp() override { ASSERT_NE(form_, nullptr); }
+  void SetUp() override {
+    ASSERT_NE(form_, nullptr);
+    harness::Pump();
+  }
 
-  // Idle again: no drag, no frame on the screen, no clicking.
+  // Idle again: no drag, no capture, no frame on the screen, no clicking.
   void TearDown() override {
     if (rt::Interval(*form_, form::kPollTimer) != 0) picker::OnRelease(*form_, 0, 0, 0);
     if (picker::shownFlag == 1) picker::ToggleHighlight(picker::lastWindow);
     rt::SetInterval(*form_, form::kClickTimer, 0);
     ReleaseCapture();
-    PumpFor(20);
+    harness::Pump();
   }
 
   HWND Control(rt::ControlRef control) const { return rt::ToHwnd(rt::WindowHandle(*form_, control)); }
@@ -47,14 +57,6 @@ class MainWindowTest : public ::testing::Test {
   static inline rt::Form* form_ = nullptr;
 };
 
-// Puts the pointer on a screen point and waits until the system reports it there.
-inline void PointAt(POINT at) {
-  SetCursorPos(at.x, at.y);
-  PumpUntil([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == at.x && now.y == at.y;
-  }, 2000);
-}
+using harness::PointAt;
 
-}  // namespace reliability
+}  // namespace main_window_test

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tests/helpers/recording.h"
-#include "tests/win/reliability/hung_target.h"
+#include "tests/helpers/hung_target.h"
 
 namespace {
 

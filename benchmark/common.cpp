@@ -1,0 +1,54 @@
+// The median of a measurement, a started program's first window, and the screen read-back.
+#include <algorithm>
+
+#include "benchmark/bench.h"
+
+namespace bench {
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+HWND FirstWindow(const Process& program, double deadlineMs) {
+  if (!program.Started()) return nullptr;
+  return harness::WaitForWindow(program.Id(), program.Handle(), nullptr, nullptr, deadlineMs, 1);
+}
+
+ScreenArea::ScreenArea(const RECT& area) : area_(area) {
+  screen_ = GetDC(nullptr);
+  memory_ = CreateCompatibleDC(screen_);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = area.right - area.left;
+  info.bmiHeader.biHeight = -(area.bottom - area.top);  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bits_ = static_cast<unsigned*>(bits);
+  old_ = SelectObject(memory_, bitmap_);
+}
+
+ScreenArea::~ScreenArea() {
+  SelectObject(memory_, old_);
+  DeleteObject(bitmap_);
+  DeleteDC(memory_);
+  ReleaseDC(nullptr, screen_);
+}
+
+std::vector<unsigned> ScreenArea::Read() const {
+  const int width = area_.right - area_.left;
+  const int height = area_.bottom - area_.top;
+  if (!bits_) return {};
+  BitBlt(memory_, 0, 0, width, height, screen_, area_.left, area_.top, SRCCOPY);
+  GdiFlush();
+  std::vector<unsigned> pixels(bits_, bits_ + static_cast<size_t>(width) * height);
+  for (unsigned& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+}  // namespace bench

@@ -1,0 +1,276 @@
+#include "tests/helpers/harness.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "form/main_window.h"
+#include "runtime/form_internal.h"
+#include "tests/helpers/user_input.h"
+
+namespace harness {
+namespace {
+
+constexpr DWORD kGracefulExitMs = 5000;  // before a left-over process is terminated
+
+void DispatchPlainly(const MSG& msg) {
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+Dispatcher dispatcher = DispatchPlainly;
+
+struct WindowSearch {
+  DWORD processId;
+  const wchar_t* className;
+  const wchar_t* title;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  wchar_t text[256] = {};
+  if (search->className &&
+      (!GetClassNameW(window, text, 256) || wcscmp(text, search->className) != 0))
+    return TRUE;
+  if (search->title && (GetWindowTextW(window, text, 256), wcscmp(text, search->title) != 0))
+    return TRUE;
+  search->found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> FindWindows(DWORD processId, const wchar_t* className, const wchar_t* title) {
+  WindowSearch search{processId, className, title, {}};
+  EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }
+
+}  // namespace
+
+double NowMs() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / frequency;
+}
+
+void SetDispatcher(Dispatcher dispatch) { dispatcher = dispatch ? dispatch : DispatchPlainly; }
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) dispatcher(msg);
+}
+
+bool PumpUntil(const std::function<bool()>& done, double timeoutMs, double sliceMs) {
+  const double deadline = NowMs() + timeoutMs;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      dispatcher(msg);
+      if (done()) return true;
+    }
+    if (done()) return true;
+    const double left = deadline - NowMs();
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(sliceMs, left + 1)),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+void PumpFor(double ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+std::string WindowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+std::string BuiltProgram() { return WindowsPath(TREMBLIX_EXE); }
+std::string BuiltRecordingTarget() { return WindowsPath(RECORDING_TARGET_EXE); }
+std::string BuiltHungTarget() { return WindowsPath(HUNG_TARGET_EXE); }
+
+std::string HandleText(HWND window) {
+  return std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
+}
+
+POINT Centre(const RECT& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+POINT Centre(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return Centre(rect);
+}
+
+POINT ScreenPoint(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  return client;
+}
+
+void PointAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  PumpUntil([&] {
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y;
+  }, 2000);
+}
+
+std::string Text(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTextTimeoutMs, &length))
+    return "(no answer)";
+  std::string text(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_NORMAL, kTextTimeoutMs, &copied);
+  text.resize(std::min<std::size_t>(copied, length));
+  return text;
+}
+
+std::wstring WideText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTextTimeoutMs, &length))
+    return L"(no answer)";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_NORMAL, kTextTimeoutMs, &copied);
+  text.resize(std::min<std::size_t>(copied, length));
+  return text;
+}
+
+bool SetText(HWND window, const std::string& text) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                             SMTO_NORMAL, kTextTimeoutMs, &result) != 0 &&
+         result != 0;
+}
+
+std::vector<HWND> VisibleWindowsOf(DWORD processId) { return FindWindows(processId, nullptr, nullptr); }
+
+HWND WaitForWindow(DWORD processId, HANDLE process, const wchar_t* className, const wchar_t* title,
+                   double timeoutMs, double sliceMs) {
+  HWND found = nullptr;
+  PumpUntil([&] {
+    const std::vector<HWND> windows = FindWindows(processId, className, title);
+    if (!windows.empty()) found = windows.front();
+    return found != nullptr || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  }, timeoutMs, sliceMs);
+  return found;
+}
+
+HWND WaitForMainWindow(DWORD processId, HANDLE process, double timeoutMs) {
+  static const std::wstring title = Wide(kMainWindowTitle);
+  return WaitForWindow(processId, process, nullptr, title.c_str(), timeoutMs);
+}
+
+HWND ControlOf(HWND mainWindow, rt::ControlRef control) {
+  return mainWindow ? GetDlgItem(mainWindow, control.index + rt::kFirstControlId) : nullptr;
+}
+
+Process::Process(const std::string& program, const StartOptions& options) : program_(program) {
+  std::string command = "\"" + program + "\"";
+  if (!options.arguments.empty()) command += " " + options.arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (options.output) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = options.output;
+    startup.hStdError = options.output;
+  }
+  createdAtMs_ = NowMs();
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, options.output != nullptr,
+                      options.flags, nullptr, options.folder.empty() ? nullptr : options.folder.c_str(),
+                      &startup, &info_)) {
+    info_ = {};
+  }
+}
+
+Process::~Process() {
+  if (!Started()) return;
+  if (Running()) {
+    const std::vector<HWND> windows = VisibleWindowsOf(Id());
+    for (HWND window : windows) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (windows.empty()) PostThreadMessageA(info_.dwThreadId, WM_QUIT, 0, 0);
+    if (!WaitForExit(kGracefulExitMs)) Kill();
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+bool Process::Running() const {
+  return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Process::WaitForExit(double timeoutMs) const {
+  if (!Started() || WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0)
+    return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+std::optional<DWORD> Process::Close(HWND window, double timeoutMs) {
+  if (Running()) {
+    if (window)
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    else
+      PostThreadMessageA(info_.dwThreadId, WM_QUIT, 0, 0);
+  }
+  return WaitForExit(timeoutMs);
+}
+
+void Process::Kill() {
+  if (!Running()) return;
+  TerminateProcess(info_.hProcess, 1);
+  WaitForSingleObject(info_.hProcess, static_cast<DWORD>(kExitDeadlineMs));
+}
+
+Tremblix::Tremblix(const std::string& program, const StartOptions& options) : process_(program, options) {
+  if (!process_.Started()) return;
+  main_ = WaitForMainWindow(process_.Id(), process_.Handle());
+  const HWND crosshair = ControlOf(main_, form::kCrosshair);
+  if (!crosshair) return;
+  // Up for the pointer: the crosshair is what a press at its centre would reach.
+  const POINT centre = Centre(crosshair);
+  ready_ = PumpUntil([&] { return WindowFromPoint(centre) == crosshair; }, kStartDeadlineMs);
+}
+
+GUITHREADINFO Tremblix::Gui() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info);
+  return info;
+}
+
+void Tremblix::DragTo(POINT to) {
+  user_input::MoveTo(Centre(Control(form::kCrosshair)));
+  user_input::LeftButton(true);
+  user_input::MoveTo(to);
+}
+
+void Tremblix::ReleaseButton() { user_input::LeftButton(false); }
+
+bool Tremblix::WaitForPick(HWND window, double timeoutMs) const {
+  const std::string wanted = HandleText(window);
+  const HWND handleBox = Control(form::kHandleBox);
+  return PumpUntil([&] { return Text(handleBox) == wanted; }, timeoutMs);
+}
+
+void Tremblix::ClickStartStop() { user_input::ClickAt(Centre(Control(form::kStartStopButton))); }
+
+}  // namespace harness
