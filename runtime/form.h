@@ -24,24 +24,16 @@ struct ControlRef {
   int index;
   constexpr bool operator==(const ControlRef&) const = default;
 };
-struct Timer : ControlRef {
-  constexpr explicit Timer(int i) : ControlRef{i} {}
+template <typename Kind>
+struct RefTo : ControlRef {
+  constexpr explicit RefTo(int i) : ControlRef{i} {}
 };
-struct EditBox : ControlRef {
-  constexpr explicit EditBox(int i) : ControlRef{i} {}
-};
-struct Label : ControlRef {
-  constexpr explicit Label(int i) : ControlRef{i} {}
-};
-struct Button : ControlRef {
-  constexpr explicit Button(int i) : ControlRef{i} {}
-};
-struct PictureBox : ControlRef {
-  constexpr explicit PictureBox(int i) : ControlRef{i} {}
-};
-struct TransparentLabel : ControlRef {
-  constexpr explicit TransparentLabel(int i) : ControlRef{i} {}
-};
+using Timer = RefTo<struct TimerKind>;
+using EditBox = RefTo<struct EditBoxKind>;
+using Label = RefTo<struct LabelKind>;
+using Button = RefTo<struct ButtonKind>;
+using PictureBox = RefTo<struct PictureBoxKind>;
+using TransparentLabel = RefTo<struct TransparentLabelKind>;
 
 // The window itself, where a binding names a control.
 constexpr ControlRef kWindow{-1};

@@ -47,25 +47,13 @@ int main(int argc, char** argv) {
   }
   const std::string title = argv[1];
   HANDLE wake = CreateEventA(nullptr, TRUE, FALSE, reliability::WakeEventName(title).c_str());
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(recording::Record),
-                                      recording::MappingName(title).c_str());
-  if (mapping != nullptr)
-    g_record = static_cast<recording::Record*>(
-        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(recording::Record)));
-
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = reliability::kHungTargetClass;
-  RegisterClassA(&wc);
+  g_record = recording::CreateRecord(title);
+  recording::RegisterTargetClass(reliability::kHungTargetClass, WindowProc);
   // Never activated: activation would have other programs wait on this thread.
   HWND window = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOPMOST, reliability::kHungTargetClass,
                                 title.c_str(), WS_POPUP | WS_BORDER, std::atoi(argv[2]),
                                 std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                                nullptr, nullptr, wc.hInstance, nullptr);
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr || wake == nullptr || g_record == nullptr) return 1;
   ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
@@ -75,8 +63,6 @@ int main(int argc, char** argv) {
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-  UnmapViewOfFile(g_record);
-  CloseHandle(mapping);
   CloseHandle(wake);
   return 0;
 }

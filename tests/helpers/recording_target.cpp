@@ -116,25 +116,12 @@ int main(int argc, char** argv) {
     height = std::atoi(argv[5]);
   }
 
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(recording::Record),
-                                      recording::MappingName(title).c_str());
-  if (mapping != nullptr) {
-    g_state.shared = static_cast<recording::Record*>(
-        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(recording::Record)));
-  }
-
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = recording::kWindowClass;
-  RegisterClassA(&wc);
+  g_state.shared = recording::CreateRecord(title);
+  recording::RegisterTargetClass(recording::kWindowClass, WindowProc);
   // Created last, so a test that has found the window can also open the record.
   g_state.window = CreateWindowExA(0, recording::kWindowClass, title.c_str(),
                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, left, top, width, height,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (g_state.window == nullptr) {
     std::fprintf(stderr, "recording_target: cannot create the window\n");
     return 1;
@@ -147,7 +134,5 @@ int main(int argc, char** argv) {
     DispatchMessageA(&msg);
   }
   PrintRecord(title);
-  if (g_state.shared != nullptr) UnmapViewOfFile(g_state.shared);
-  if (mapping != nullptr) CloseHandle(mapping);
   return 0;
 }

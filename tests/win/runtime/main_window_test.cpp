@@ -18,6 +18,26 @@ namespace {
 using namespace runtime_test;
 using rt::ControlRef;
 
+// Each property compiles on the kinds of control that have it and on no other.
+template <typename C>
+concept TakesInterval = requires(rt::Form& f, C c) { rt::SetInterval(f, c, 1); };
+template <typename C>
+concept TakesContent = requires(rt::Form& f, C c) { rt::SetContent(f, c, ""); };
+template <typename C>
+concept TakesCaption = requires(rt::Form& f, C c) { rt::SetCaption(f, c, ""); };
+template <typename C>
+concept TakesPicture = requires(rt::Form& f, C c) { rt::SetPicture(f, c, rt::Bytes{}); };
+template <typename C>
+concept TakesTextColour = requires(rt::Form& f, C c) { rt::SetTextColor(f, c, 0u); };
+
+static_assert(TakesInterval<rt::Timer> && !TakesInterval<rt::Label> && !TakesInterval<int> &&
+              !TakesInterval<ControlRef>);
+static_assert(TakesContent<rt::EditBox> && !TakesContent<rt::Label> && !TakesContent<rt::Timer>);
+static_assert(TakesCaption<rt::Label> && TakesCaption<rt::Button> && !TakesCaption<rt::EditBox> &&
+              !TakesCaption<rt::Timer>);
+static_assert(TakesPicture<rt::PictureBox> && !TakesPicture<rt::Button>);
+static_assert(TakesTextColour<rt::TransparentLabel> && !TakesTextColour<rt::Label>);
+
 constexpr int kWidth = 292;
 constexpr int kHeight = 106;
 
