@@ -4,10 +4,8 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
-
 #include <gtest/gtest.h>
-#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -26,7 +24,7 @@ struct Received {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
-  double atMs;  // NowMs() when the window procedure ran
+  double atMs;     // NowMs() when the window procedure ran
   DWORD postedMs;  // GetMessageTime(): when it was posted
 };
 
