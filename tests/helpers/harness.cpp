@@ -258,8 +258,13 @@ GUITHREADINFO Tremblix::Gui() const {
 }
 
 void Tremblix::DragTo(POINT to) {
-  user_input::MoveTo(Centre(Control(form::kCrosshair)));
+  const HWND crosshair = Control(form::kCrosshair);
+  user_input::MoveTo(Centre(crosshair));
   user_input::LeftButton(true);
+  // The press handled before the pointer leaves: on a busy machine the program may not
+  // have run yet, and a test would wait for a pick against a drag still to begin. The
+  // crosshair takes the capture in its press handler.
+  PumpUntil([&] { return Gui().hwndCapture == crosshair; }, kDeadlineMs);
   user_input::MoveTo(to);
 }
 
