@@ -46,6 +46,13 @@ wine_env_start() {
   fi
 
   export WINEPREFIX=$build/wineprefix
+  # A prefix made while 32-bit code could not run has an empty syswow64, and every
+  # 32-bit program in it fails: make it anew once wine32 is there.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ -x /usr/lib/wine/wine ] && "$(dirname "$WINE64")/i386-mode" >/dev/null &&
+     [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "wine: $WINEPREFIX has no 32-bit side; making it anew"
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"

@@ -196,8 +196,16 @@ Process::Process(const std::string& program, const StartOptions& options) : prog
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, options.output != nullptr,
                       options.flags, nullptr, options.folder.empty() ? nullptr : options.folder.c_str(),
                       &startup, &info_)) {
+    startError_ = GetLastError();
     info_ = {};
   }
+}
+
+std::string Process::State() const {
+  if (!Started()) return "CreateProcess failed with error " + std::to_string(startError_);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(info_.hProcess, &code) || code == STILL_ACTIVE) return "running";
+  return "ended with exit code " + std::to_string(code);
 }
 
 Process::~Process() {

@@ -83,6 +83,8 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Started() const { return info_.hProcess != nullptr; }
+  // For a failure's message: CreateProcess's error, or how the process stands now.
+  std::string State() const;
   DWORD Id() const { return info_.dwProcessId; }
   DWORD ThreadId() const { return info_.dwThreadId; }
   HANDLE Handle() const { return info_.hProcess; }
@@ -98,6 +100,7 @@ class Process {
  private:
   std::string program_;
   PROCESS_INFORMATION info_{};
+  DWORD startError_ = 0;
   double createdAtMs_ = 0;
 };
 

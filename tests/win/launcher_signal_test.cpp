@@ -153,7 +153,7 @@ std::vector<unsigned char> Signalled() {
 // Runs the program from `path` until its window shows, then closes it.
 void RunUntilWindowShows(const std::string& path) {
   harness::Tremblix program(path);
-  ASSERT_TRUE(program.Started()) << "no main window from " << path;
+  ASSERT_TRUE(program.Started()) << "no main window from " << path << "; " << program.Proc().State();
   EXPECT_EQ(program.Close(), 0u);
 }
 

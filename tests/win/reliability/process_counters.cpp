@@ -20,10 +20,12 @@ struct GdiHandleEntry {
 };
 static_assert(sizeof(GdiHandleEntry) == 24);
 constexpr std::size_t kGdiHandleCount = 0x10000;
+constexpr std::size_t kPeb64GdiTableOffset = 0xF8;
 #ifdef _WIN64
-constexpr std::size_t kPebGdiTableOffset = 0xF8;
+constexpr std::size_t kPebGdiTableOffset = kPeb64GdiTableOffset;
 #else
 constexpr std::size_t kPebGdiTableOffset = 0x94;
+constexpr std::size_t kPageSize = 0x1000;
 #endif
 
 constexpr ULONG kSystemHandleInformation = 16;
@@ -55,14 +57,20 @@ int64_t GdiTableEntries(HANDLE process) {
   ULONG length = 0;
   if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0)
     return -1;
+  const char* peb = reinterpret_cast<const char*>(basic.PebBaseAddress);
   uintptr_t table = 0;
   SIZE_T read = 0;
-  if (!ReadProcessMemory(process,
-                         reinterpret_cast<const char*>(basic.PebBaseAddress) + kPebGdiTableOffset,
-                         &table, sizeof table, &read) ||
-      table == 0) {
-    return -1;
+  ReadProcessMemory(process, peb + kPebGdiTableOffset, &table, sizeof table, &read);
+#ifndef _WIN64
+  // A 32-bit process under WoW64: Wine fills in only the 64-bit PEB, which it keeps in
+  // the page before the 32-bit one; the table itself lies below 4 GB.
+  if (table == 0) {
+    uint64_t wide = 0;
+    ReadProcessMemory(process, peb - kPageSize + kPeb64GdiTableOffset, &wide, sizeof wide, &read);
+    if (wide <= UINT32_MAX) table = static_cast<uintptr_t>(wide);
   }
+#endif
+  if (table == 0) return -1;
   std::vector<GdiHandleEntry> entries(kGdiHandleCount);
   if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
                          entries.size() * sizeof(GdiHandleEntry), &read)) {

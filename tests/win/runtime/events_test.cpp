@@ -196,18 +196,20 @@ TEST(RuntimeMessageLoop, ReturnsAtOnceWithNoWindow) {
   EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
+bool watchdogFired;
+void CALLBACK EndLoopByWatchdog(HWND, UINT, UINT_PTR, DWORD) {
+  watchdogFired = true;
+  PostQuitMessage(7);
+}
+
 TEST(RuntimeMessageLoop, EndsWithQuitCodeZeroWhenTheLastWindowIsDestroyed) {
   rt::Form* form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
   ASSERT_NE(form, nullptr);
   HWND hwnd = rt::WindowOf(*form);
   // The close comes through the loop itself; the watchdog only keeps a failure short.
-  static bool watchdogFired;
   watchdogFired = false;
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
-  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
-    watchdogFired = true;
-    PostQuitMessage(7);
-  });
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, EndLoopByWatchdog);
   rt::RunMessageLoop();
   KillTimer(nullptr, watchdog);
   EXPECT_FALSE(watchdogFired);

@@ -100,6 +100,13 @@ struct FatalCase {
 
 void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.mode; }
 
+// The probe asks for more than its address space holds: 2^50 bytes, or 3 GiB in 32 bits.
+#ifdef _WIN64
+constexpr char kOutOfMemoryText[] = "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n";
+#else
+constexpr char kOutOfMemoryText[] = "运行时出错!\r\n\r\n错误信息：分配 3221225472 字节内存失败!\r\n";
+#endif
+
 class RuntimeFatalErrorBox : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(RuntimeFatalErrorBox, ShowsTheTextThenEndsWithExitCodeMinusOne) {
@@ -125,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n"},
         FatalCase{"missing-function",
                   "运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“TremblixNoSuchFunction”\r\n"},
-        FatalCase{"out-of-memory", "运行时出错!\r\n\r\n错误信息：分配 1125899906842624 字节内存失败!\r\n"},
+        FatalCase{"out-of-memory", kOutOfMemoryText},
         // A main window that cannot be created is reported, not an exit 0 with nothing shown.
         FatalCase{"no-window", "运行时出错!\r\n\r\n错误信息：创建窗口“Corvane-Tremblix”失败!\r\n"},
         // An exception a handler throws ends at the window procedure's boundary.

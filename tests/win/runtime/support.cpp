@@ -51,11 +51,13 @@ const std::vector<rt::Binding>& RecordingBindings() {
   return bindings;
 }
 
+static bool timerFired;
+static void CALLBACK MarkTimerFired(HWND, UINT, UINT_PTR, DWORD) { timerFired = true; }
+
 void PumpUntilTimerFires(UINT ms) {
-  static bool fired;
-  fired = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, ms, [](HWND, UINT, UINT_PTR, DWORD) { fired = true; });
-  PumpUntil([] { return fired; }, harness::kDeadlineMs + ms);
+  timerFired = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, ms, MarkTimerFired);
+  PumpUntil([] { return timerFired; }, harness::kDeadlineMs + ms);
   KillTimer(nullptr, timer);
 }
 

@@ -35,7 +35,12 @@ int WithoutMainWindow() {
 int FatalEmpty() { rt::FatalError(0, ""); }
 int FatalStack() { rt::FatalError(6, "调用DLL命令后发现堆栈错误"); }
 int OutOfMemory() {
-  volatile std::size_t bytes = std::size_t{1} << 50;  // more than the address space holds
+  // More than the address space holds (process_test.cpp expects these numbers).
+#ifdef _WIN64
+  volatile std::size_t bytes = std::size_t{1} << 50;
+#else
+  volatile std::size_t bytes = std::size_t{3} << 30;
+#endif
   static char* volatile kept;  // keeps the compiler from leaving the allocation out
   kept = new char[bytes];
   return kept != nullptr;
