@@ -38,6 +38,30 @@ void OnMessage(j_common_ptr info, int level) {
   if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JumpBack(info);
 }
 
+// libjpeg calls this at the start of each picture.
+void ResetErrors(j_common_ptr info) {
+  info->err->num_warnings = 0;
+  info->err->msg_code = 0;
+}
+
+// Only libjpeg's default handlers, replaced above, call these; set all the same so
+// that no method is null.
+void NoOutput(j_common_ptr) {}
+void NoText(j_common_ptr, char* buffer) { buffer[0] = '\0'; }
+
+// The error manager filled in here rather than by jpeg_std_error: its message table and
+// its output to stderr, which a window program has not, bring the C library's printf
+// with them (34 KB of the i686 exe).
+jpeg_error_mgr* QuietErrors(jpeg_error_mgr& err) {
+  err = {};
+  err.error_exit = JumpBack;
+  err.emit_message = OnMessage;
+  err.output_message = NoOutput;
+  err.format_message = NoText;
+  err.reset_error_mgr = ResetErrors;
+  return &err;
+}
+
 HBITMAP CreateTopDownDib(int width, int height, void** bits) {
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
@@ -84,9 +108,7 @@ bool Decode(Decoder& d, Bytes jpeg) {
 Picture DecodeJpeg(Bytes jpeg) {
   if (jpeg.empty() || jpeg.size() > ULONG_MAX) return {};
   Decoder d{};
-  d.info.err = jpeg_std_error(&d.error.base);
-  d.error.base.error_exit = JumpBack;
-  d.error.base.emit_message = OnMessage;
+  d.info.err = QuietErrors(d.error.base);
   const bool ok = Decode(d, jpeg);
   jpeg_destroy_decompress(&d.info);
   if (ok) return std::move(d.picture);

@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -225,6 +227,43 @@ TEST_P(BadJpeg, GivesNullPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, BadJpeg, testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- warnings ---------------------------------------------------------------------------
+
+// Stray bytes between markers make libjpeg warn and skip them; only running out of data
+// is a warning that ends the decode.
+std::vector<unsigned char> ArrowWithStrayBytesAt(size_t at) {
+  auto bytes = Copy(form::ArrowPicture());
+  const unsigned char stray[] = {0x00, 0x17, 0x2A};
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), std::begin(stray), std::end(stray));
+  return bytes;
+}
+
+struct WarningCase {
+  const char* name;
+  std::vector<unsigned char> (*bytes)();
+};
+
+const WarningCase kWarnings[] = {
+    {"stray_bytes_after_start_marker", [] { return ArrowWithStrayBytesAt(2); }},
+    {"stray_bytes_before_scan", [] { return ArrowWithStrayBytesAt(ArrowScanStart()); }},
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class WarnedJpeg : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(WarnedJpeg, StillDecodesWhole) {
+  DecodedPicture decoded(GetParam().bytes());
+  ASSERT_NE(decoded.picture.bitmap, nullptr);
+  EXPECT_EQ(decoded.picture.width, 67);
+  EXPECT_EQ(decoded.picture.height, 67);
+  EXPECT_TRUE(IsBlack(PixelAt(decoded.picture, kCentre, kCentre)));
+  EXPECT_TRUE(IsWhite(PixelAt(decoded.picture, 4, 4)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoder, WarnedJpeg, testing::ValuesIn(kWarnings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- grey pictures ----------------------------------------------------------------------
