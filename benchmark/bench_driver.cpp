@@ -2,7 +2,8 @@
 // markdown table. Run under Wine in its own Xvfb (./bench does that).
 // Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--only start-up|idle|rhythm|tick]
 //                     [--program EXE] [--floor EXE] [--themed EXE] [--clicker EXE]
-//                     [--arch NAME]   (another build, e.g. the i686 one, and its floors)
+//                     [--arch NAME]   (another build, e.g. the i686 one, and its floors;
+//                     --themed floor_text.exe shows what the main window's texts cost)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
