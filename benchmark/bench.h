@@ -14,6 +14,20 @@ namespace bench {
 using harness::NowMs;
 double Median(std::vector<double> values);
 
+// Launches taken in pairs, the program's and a floor's one after the other, so that
+// whatever else the machine does at that moment slows both: the ratio of each pair, and
+// their median, least and greatest. Entry i of each list is round i; a launch that was
+// not measured (0 or less) leaves its pair out.
+struct PairedRatios {
+  double median = 0;
+  double least = 0;
+  double most = 0;
+  int pairs = 0;
+};
+PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor);
+// "start-up median ratio vs themed: 1.04 (min 0.97, max 1.12, 9 pairs)"
+std::string StartUpRatioLine(const PairedRatios& ratios);
+
 // Programs are started through the harness: harness::Process, harness::Tremblix.
 using harness::Process;
 using harness::WindowsPath;
@@ -88,10 +102,19 @@ struct Pair {
   double themed = 0;
 };
 
+// One start-up measure of the program against each floor, launch by launch.
+struct StartUpRatios {
+  PairedRatios bare;
+  PairedRatios themed;
+};
+
 struct StartUp {
   Pair visibleMs;   // medians: process creation to the window being visible
   Pair paintedMs;   // ... to its client area showing what it will show
   Pair cpuMs;       // the process's CPU time by then
+  StartUpRatios visibleRatios;
+  StartUpRatios paintedRatios;  // the judged figure: painted, against the themed floor
+  StartUpRatios cpuRatios;
   int launches = 0;
   std::string note;  // empty when every launch was measured
 };

@@ -1,7 +1,9 @@
 // Measures tremblix.exe beside the floor programs it cannot beat and prints one
 // markdown table. Run under Wine in its own Xvfb (./bench does that).
 // Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--only start-up|idle|rhythm|tick]
-//                     [--program EXE] [--floor EXE] [--themed EXE]   (other builds, to find what costs)
+//                     [--program EXE] [--floor EXE] [--themed EXE] [--clicker EXE]
+//                     [--arch NAME]   (another build, e.g. the i686 one, and its floors;
+//                     --themed floor_text.exe shows what the main window's texts cost)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,11 @@ constexpr double kClickingCpuGoal = 1.5;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
 constexpr double kSizeGoalKb = 300;
+#if defined(_WIN64)
+constexpr char kDriverArch[] = "x86_64";
+#else
+constexpr char kDriverArch[] = "i686";
+#endif
 
 std::string Format(const char* format, double value) {
   char text[256];
@@ -58,11 +65,36 @@ void PairRow(const std::string& measure, const char* format, const bench::Pair& 
       ThemedMeasured(pair) ? Format("%.2f", ThemedRatio(pair)) : "");
 }
 
+// The ratio columns of start-up are medians of the launch-by-launch ratios, the figure
+// judged, not ratios of the medians.
+void StartUpRow(const std::string& measure, const bench::Pair& medians, const bench::StartUpRatios& ratios,
+                const std::string& goal = "", const std::string& verdict = "") {
+  if (ratios.themed.pairs == 0) {
+    Row(measure, "-", "-", "", goal, goal.empty() ? "" : "not measured");
+    return;
+  }
+  Row(measure, Format("%.0f", medians.program), Format("%.0f", medians.floor),
+      ratios.bare.pairs ? Format("%.2f", ratios.bare.median) : "", goal, verdict, Format("%.0f", medians.themed),
+      Format("%.2f", ratios.themed.median));
+}
+
+bool StartUpMet(const bench::StartUp& startUp) {
+  return startUp.paintedRatios.themed.pairs > 0 && startUp.paintedRatios.themed.median <= kStartUpGoal;
+}
+
 void PrintStartUp(const bench::StartUp& startUp) {
-  PairRow(Format("start-up to visible and painted, median of %.0f (ms)", startUp.launches), "%.0f",
-          startUp.paintedMs, "themed ratio <= 1.10", kStartUpGoal);
-  PairRow("start-up to visible only (ms)", "%.0f", startUp.visibleMs);
-  PairRow("CPU time of the process by then (ms)", "%.0f", startUp.cpuMs);
+  StartUpRow(Format("start-up to visible and painted, median of %.0f launches (ms); ratios: median of the pairs",
+                    startUp.launches),
+             startUp.paintedMs, startUp.paintedRatios, "themed ratio <= 1.10", Verdict(StartUpMet(startUp)));
+  StartUpRow("start-up to visible only (ms)", startUp.visibleMs, startUp.visibleRatios);
+  StartUpRow("CPU time of the process by then (ms)", startUp.cpuMs, startUp.cpuRatios);
+}
+
+// The judged start-up figure on a line of its own, with its spread over the pairs.
+void PrintStartUpLine(const bench::StartUp& startUp) {
+  std::printf("\n%s\n", bench::StartUpRatioLine(startUp.paintedRatios.themed).c_str());
+  std::printf("start-up goal, median ratio vs themed <= %.2f: %s\n", kStartUpGoal,
+              StartUpMet(startUp) ? "met" : "missed");
 }
 
 void PrintIdleCost(const bench::IdleCost& idle) {
@@ -106,9 +138,9 @@ void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
   }
 }
 
-void PrintPollTick(const bench::PollTick& tick) {
+void PrintPollTick(const bench::PollTick& tick, const std::string& driverArch) {
   if (tick.ticks == 0) return;
-  Row(Format("poll tick, median of %.0f (us)", tick.ticks),
+  Row(Format("poll tick, median of %.0f (us)", tick.ticks) + " (" + driverArch + ", in the driver's process)",
       Format("%.0f", tick.tickUs) + Format(" (p90 %.0f)", tick.tickP90Us), "", "", "", "");
   Row("  pointer look-up / frame toggle / handle text / title (us)",
       Format("%.0f / ", tick.lookupUs) + Format("%.0f / ", tick.frameUs) +
@@ -137,6 +169,8 @@ int main(int argc, char** argv) {
   std::string sizePath;
   std::string only;
   int launches = kLaunches;
+  // The programs given are of this architecture; by default this driver's own build.
+  std::string arch = kDriverArch;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--size") == 0) sizePath = argv[i + 1];
     if (std::strcmp(argv[i], "--launches") == 0) launches = std::atoi(argv[i + 1]);
@@ -144,6 +178,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--program") == 0) programs.tremblix = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--floor") == 0) programs.floorWindow = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--themed") == 0) programs.floorThemed = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--clicker") == 0) programs.floorClicker = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--arch") == 0) arch = argv[i + 1];
   }
   auto wanted = [&](const char* part) { return only.empty() || only == part; };
 
@@ -157,20 +193,22 @@ int main(int argc, char** argv) {
   if (wanted("tick")) tick = bench::MeasurePollTick();
   const long long sizeBytes = sizePath.empty() ? -1 : FileBytes(sizePath);
 
-  std::printf("Measured by `./bench` on %s in Xvfb, x86_64 build; size of the i686 release build.\n\n",
-              WineVersion().c_str());
+  std::printf("Measured by `./bench` on %s in Xvfb: the %s build of tremblix.exe against %s floors; "
+              "size of the i686 release build.\n\n",
+              WineVersion().c_str(), arch.c_str(), arch.c_str());
   std::printf("| measure | tremblix | bare floor | ratio | themed floor | ratio | goal | |\n"
               "|---|---:|---:|---:|---:|---:|---|---|\n");
   if (wanted("start-up")) PrintStartUp(startUp);
   if (wanted("idle")) PrintIdleCost(idle);
   if (wanted("rhythm")) PrintClickRhythm(rhythm);
-  if (wanted("tick")) PrintPollTick(tick);
+  if (wanted("tick")) PrintPollTick(tick, kDriverArch);
   if (sizeBytes >= 0) {
     const double kb = sizeBytes / 1024.0;
     Row("stripped i686 tremblix.exe (KB)", Format("%.0f", kb), "", "", "<= 300 KB",
         Verdict(kb <= kSizeGoalKb));
   }
 
+  if (wanted("start-up")) PrintStartUpLine(startUp);
   for (const std::string* note : {&startUp.note, &idle.note, &rhythm.note, &tick.note})
     if (!note->empty()) std::printf("\nNot measured: %s\n", note->c_str());
   return 0;

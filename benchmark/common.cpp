@@ -1,5 +1,6 @@
 // The median of a measurement, a started program's first window, and the screen read-back.
 #include <algorithm>
+#include <cstdio>
 
 #include "benchmark/bench.h"
 
@@ -10,6 +11,26 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < program.size() && i < floor.size(); ++i)
+    if (program[i] > 0 && floor[i] > 0) ratios.push_back(program[i] / floor[i]);
+  PairedRatios result;
+  if (ratios.empty()) return result;
+  result.median = Median(ratios);
+  result.least = *std::min_element(ratios.begin(), ratios.end());
+  result.most = *std::max_element(ratios.begin(), ratios.end());
+  result.pairs = static_cast<int>(ratios.size());
+  return result;
+}
+
+std::string StartUpRatioLine(const PairedRatios& ratios) {
+  char text[128];
+  std::snprintf(text, sizeof text, "start-up median ratio vs themed: %.2f (min %.2f, max %.2f, %d pairs)",
+                ratios.median, ratios.least, ratios.most, ratios.pairs);
+  return text;
 }
 
 HWND FirstWindow(const Process& program, double deadlineMs) {

@@ -5,11 +5,17 @@
 // floor_themed.rc) and one push button, so that themed comctl32 loads and draws as it
 // does in tremblix.exe; themed controls are kept on purpose, so start-up and memory
 // are judged against it. Whatever tremblix.exe costs beyond that is its own.
+// A third build (TEXT_FLOOR, the themed floor's manifest too) shows the main window's
+// Chinese texts in the main window's font, in controls of the same kinds: it is not
+// judged against, it shows what the font the texts need costs (bench_driver --themed).
 #include <windows.h>
 
 namespace {
 
-#ifdef THEMED_FLOOR
+#if defined(TEXT_FLOOR)
+constexpr wchar_t kClass[] = L"TremblixBenchTextFloor";
+constexpr wchar_t kTitle[] = L"tremblix text floor";
+#elif defined(THEMED_FLOOR)
 constexpr wchar_t kClass[] = L"TremblixBenchThemedFloor";
 constexpr wchar_t kTitle[] = L"tremblix themed floor";
 #else
@@ -27,6 +33,35 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+#ifdef TEXT_FLOOR
+// The main window's texts where its controls stand, in its font (form/main_window.cpp).
+struct Text {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+  const wchar_t* text;
+  RECT place;  // left, top, width, height
+};
+constexpr Text kTexts[] = {
+    {L"STATIC", SS_LEFTNOWORDWRAP, 0, L"     Corvaneqq274618935", {144, 32, 136, 16}},
+    {L"STATIC", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0, L"看电脑性能调 ms", {40, 24, 104, 16}},
+    {L"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, L"1", {40, 8, 96, 16}},
+    {L"BUTTON", BS_PUSHBUTTON | BS_MULTILINE, 0, L"开始", {144, 8, 40, 24}},
+};
+
+bool CreateTexts(HWND window, HINSTANCE instance) {
+  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  for (const Text& t : kTexts) {
+    const HWND control = CreateWindowExW(t.exStyle, t.className, t.text, WS_CHILD | WS_VISIBLE | t.style,
+                                         t.place.left, t.place.top, t.place.right, t.place.bottom, window,
+                                         nullptr, instance, nullptr);
+    if (!control) return false;
+    SendMessageW(control, WM_SETFONT, font, FALSE);
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -43,7 +78,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2,
       kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
-#ifdef THEMED_FLOOR
+#if defined(TEXT_FLOOR)
+  if (!CreateTexts(window, instance)) return 1;
+#elif defined(THEMED_FLOOR)
   // The manifest makes this the themed button class of Common Controls 6.
   if (!CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 8, 75, 25,
                        window, nullptr, instance, nullptr))

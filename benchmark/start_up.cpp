@@ -95,15 +95,36 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
   return launch;
 }
 
+// The measured launches of one program, round by round; -1 where a launch was not measured.
+struct Launches {
+  std::vector<double> visibleMs, paintedMs, cpuMs;
+};
+
+double MedianOfMeasured(const std::vector<double>& values) {
+  std::vector<double> measured;
+  for (const double v : values)
+    if (v > 0) measured.push_back(v);
+  return Median(measured);
+}
+
+StartUpRatios RatiosOf(const std::vector<double> Launches::*measure, const Launches& program,
+                       const Launches& bare, const Launches& themed) {
+  return {RatiosOfPairs(program.*measure, bare.*measure), RatiosOfPairs(program.*measure, themed.*measure)};
+}
+
 }  // namespace
 
 StartUp MeasureStartUp(const Programs& programs, int launches) {
   StartUp result;
-  const std::string paths[3] = {programs.tremblix, programs.floorWindow, programs.floorThemed};
+  // The program and the themed floor it is judged against run one after the other, so
+  // each round gives one pair; the bare floor closes the round.
+  enum { kProgram, kThemed, kBare, kCount };
+  const std::string paths[kCount] = {programs.tremblix, programs.floorThemed, programs.floorWindow};
+  const char* const names[kCount] = {"tremblix", "themed", "floor"};
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
-  Look looks[3];
-  for (int p = 0; p < 3; ++p) {
+  Look looks[kCount];
+  for (int p = 0; p < kCount; ++p) {
     looks[p] = Learn(paths[p], area, empty);
     if (looks[p].where.empty()) {
       result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
@@ -111,32 +132,36 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
     }
   }
 
-  std::vector<double> visible[3], painted[3], cpu[3];
+  Launches measured[kCount];
   int missed = 0;
-  // Interleaved, so that whatever else the machine does hits all alike.
   for (int i = 0; i < launches; ++i) {
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < kCount; ++p) {
       const Launch launch = Measure(paths[p], area, looks[p], empty);
-      if (launch.paintedMs < 0) {
-        ++missed;
-        continue;
-      }
-      visible[p].push_back(launch.visibleMs);
-      painted[p].push_back(launch.paintedMs);
-      cpu[p].push_back(launch.cpuMs);
-      std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", p == 0 ? "tremblix" : p == 1 ? "floor" : "themed",
-                   launch.visibleMs, launch.paintedMs, launch.cpuMs);
+      missed += launch.paintedMs < 0;
+      measured[p].visibleMs.push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
+      measured[p].paintedMs.push_back(launch.paintedMs);
+      measured[p].cpuMs.push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
+      std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", names[p], launch.visibleMs, launch.paintedMs,
+                   launch.cpuMs);
     }
     std::fprintf(stderr, "\n");
   }
+  const Launches& program = measured[kProgram];
+  const Launches& bare = measured[kBare];
+  const Launches& themed = measured[kThemed];
   result.launches = launches;
-  result.visibleMs = {Median(visible[0]), Median(visible[1]), Median(visible[2])};
-  result.paintedMs = {Median(painted[0]), Median(painted[1]), Median(painted[2])};
-  result.cpuMs = {Median(cpu[0]), Median(cpu[1]), Median(cpu[2])};
+  result.visibleMs = {MedianOfMeasured(program.visibleMs), MedianOfMeasured(bare.visibleMs),
+                      MedianOfMeasured(themed.visibleMs)};
+  result.paintedMs = {MedianOfMeasured(program.paintedMs), MedianOfMeasured(bare.paintedMs),
+                      MedianOfMeasured(themed.paintedMs)};
+  result.cpuMs = {MedianOfMeasured(program.cpuMs), MedianOfMeasured(bare.cpuMs), MedianOfMeasured(themed.cpuMs)};
+  result.visibleRatios = RatiosOf(&Launches::visibleMs, program, bare, themed);
+  result.paintedRatios = RatiosOf(&Launches::paintedMs, program, bare, themed);
+  result.cpuRatios = RatiosOf(&Launches::cpuMs, program, bare, themed);
   if (missed > 0) {
     char text[160];
     std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look",
-                  missed, 3 * launches);
+                  missed, kCount * launches);
     result.note = text;
   }
   return result;

@@ -99,4 +99,48 @@ TEST(BenchmarkMedian, OddEvenAndEmpty) {
   EXPECT_EQ(bench::Median({}), 0);
 }
 
+// Start-up is judged launch by launch: the program's launch against the floor's launch
+// of the same round, never against one of another round.
+TEST(BenchmarkStartUp, RatiosOfLaunchesTakenInPairs) {
+  const struct {
+    const char* name;
+    std::vector<double> program;
+    std::vector<double> floor;
+    double median;
+    double least;
+    double most;
+    int pairs;
+  } cases[] = {
+      {"odd count", {110, 300, 200}, {100, 200, 200}, 1.1, 1.0, 1.5, 3},
+      {"even count", {120, 100, 150, 90}, {100, 100, 100, 100}, 1.1, 0.9, 1.5, 4},
+      // Sorting each list on its own would pair 100 with 100 and 300 with 300.
+      {"paired by round, not by rank", {100, 300}, {300, 100}, (1.0 / 3 + 3) / 2, 1.0 / 3, 3, 2},
+      {"a program launch not measured", {-1, 200, 220}, {100, 200, 200}, 1.05, 1.0, 1.1, 2},
+      {"a floor launch not measured", {100, 200, 220}, {100, 0, 200}, 1.05, 1.0, 1.1, 2},
+      {"a round the floor did not reach", {100, 200, 220}, {100, 200}, 1.0, 1.0, 1.0, 2},
+      {"nothing measured", {-1, -1}, {100, 100}, 0, 0, 0, 0},
+      {"no rounds", {}, {}, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bench::PairedRatios r = bench::RatiosOfPairs(c.program, c.floor);
+    EXPECT_NEAR(r.median, c.median, 1e-9);
+    EXPECT_NEAR(r.least, c.least, 1e-9);
+    EXPECT_NEAR(r.most, c.most, 1e-9);
+    EXPECT_EQ(r.pairs, c.pairs);
+  }
+}
+
+TEST(BenchmarkStartUp, RatioLineReadsAsTheTableDoes) {
+  const struct {
+    bench::PairedRatios ratios;
+    const char* line;
+  } cases[] = {
+      {{1.0449, 0.971, 1.126, 9}, "start-up median ratio vs themed: 1.04 (min 0.97, max 1.13, 9 pairs)"},
+      {{1.1, 1.1, 1.1, 1}, "start-up median ratio vs themed: 1.10 (min 1.10, max 1.10, 1 pairs)"},
+      {{}, "start-up median ratio vs themed: 0.00 (min 0.00, max 0.00, 0 pairs)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bench::StartUpRatioLine(c.ratios), c.line);
+}
+
 }  // namespace
