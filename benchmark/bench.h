@@ -26,7 +26,7 @@ struct PairedRatios {
 };
 PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor);
 // "start-up median ratio vs themed: 1.04 (min 0.97, max 1.12, 9 pairs)"
-std::string StartUpRatioLine(const PairedRatios& ratios);
+std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName = "themed");
 
 // Programs are started through the harness: harness::Process, harness::Tremblix.
 using harness::Process;
@@ -92,6 +92,9 @@ struct Programs {
   std::string floorWindow;
   std::string floorClicker;
   std::string floorThemed;  // floorWindow with the program's manifest and one button
+  // Optional: the themed floor showing the main window's Chinese texts in its font, to
+  // tell what those texts cost at start-up from the rest.
+  std::string floorText;
 };
 
 // Figures of one program, or the same figure of the program and its floor; `themed`
@@ -115,6 +118,7 @@ struct StartUp {
   StartUpRatios visibleRatios;
   StartUpRatios paintedRatios;  // the judged figure: painted, against the themed floor
   StartUpRatios cpuRatios;
+  PairedRatios paintedVsText;  // painted, against the text floor, where it was run
   int launches = 0;
   std::string note;  // empty when every launch was measured
 };

@@ -2,8 +2,9 @@
 // markdown table. Run under Wine in its own Xvfb (./bench does that).
 // Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--only start-up|idle|rhythm|tick]
 //                     [--program EXE] [--floor EXE] [--themed EXE] [--clicker EXE]
-//                     [--arch NAME]   (another build, e.g. the i686 one, and its floors;
-//                     --themed floor_text.exe shows what the main window's texts cost)
+//                     [--arch NAME]   (another build, e.g. the i686 one, and its floors)
+//                     [--text EXE]    (floor_text.exe: start-up against the themed floor
+//                                      that shows the main window's texts, not judged)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@ constexpr double kPrivateMemoryGoal = 1.15;
 constexpr double kClickingCpuGoal = 1.5;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
-constexpr double kSizeGoalKb = 300;
+constexpr double kSizeGoalKiB = 256;
 #if defined(_WIN64)
 constexpr char kDriverArch[] = "x86_64";
 #else
@@ -95,6 +96,11 @@ void PrintStartUpLine(const bench::StartUp& startUp) {
   std::printf("\n%s\n", bench::StartUpRatioLine(startUp.paintedRatios.themed).c_str());
   std::printf("start-up goal, median ratio vs themed <= %.2f: %s\n", kStartUpGoal,
               StartUpMet(startUp) ? "met" : "missed");
+  // Not judged: how much of the difference is the Chinese texts' font.
+  if (startUp.paintedVsText.pairs > 0) {
+    std::printf("%s\n",
+                bench::StartUpRatioLine(startUp.paintedVsText, "the themed floor with the same texts").c_str());
+  }
 }
 
 void PrintIdleCost(const bench::IdleCost& idle) {
@@ -165,7 +171,7 @@ std::string WineVersion() {
 
 int main(int argc, char** argv) {
   bench::Programs programs{bench::WindowsPath(TREMBLIX_EXE), bench::WindowsPath(FLOOR_WINDOW_EXE),
-                           bench::WindowsPath(FLOOR_CLICKER_EXE), bench::WindowsPath(FLOOR_THEMED_EXE)};
+                           bench::WindowsPath(FLOOR_CLICKER_EXE), bench::WindowsPath(FLOOR_THEMED_EXE), {}};
   std::string sizePath;
   std::string only;
   int launches = kLaunches;
@@ -178,6 +184,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--program") == 0) programs.tremblix = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--floor") == 0) programs.floorWindow = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--themed") == 0) programs.floorThemed = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--text") == 0) programs.floorText = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--clicker") == 0) programs.floorClicker = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--arch") == 0) arch = argv[i + 1];
   }
@@ -203,9 +210,9 @@ int main(int argc, char** argv) {
   if (wanted("rhythm")) PrintClickRhythm(rhythm);
   if (wanted("tick")) PrintPollTick(tick, kDriverArch);
   if (sizeBytes >= 0) {
-    const double kb = sizeBytes / 1024.0;
-    Row("stripped i686 tremblix.exe (KB)", Format("%.0f", kb), "", "", "<= 300 KB",
-        Verdict(kb <= kSizeGoalKb));
+    const double kib = sizeBytes / 1024.0;
+    Row("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), "", "", "<= 256 KiB",
+        Verdict(kib <= kSizeGoalKiB));
   }
 
   if (wanted("start-up")) PrintStartUpLine(startUp);

@@ -26,10 +26,10 @@ PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector
   return result;
 }
 
-std::string StartUpRatioLine(const PairedRatios& ratios) {
-  char text[128];
-  std::snprintf(text, sizeof text, "start-up median ratio vs themed: %.2f (min %.2f, max %.2f, %d pairs)",
-                ratios.median, ratios.least, ratios.most, ratios.pairs);
+std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName) {
+  char text[160];
+  std::snprintf(text, sizeof text, "start-up median ratio vs %s: %.2f (min %.2f, max %.2f, %d pairs)",
+                floorName, ratios.median, ratios.least, ratios.most, ratios.pairs);
   return text;
 }
 

@@ -118,13 +118,16 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
   StartUp result;
   // The program and the themed floor it is judged against run one after the other, so
   // each round gives one pair; the bare floor closes the round.
-  enum { kProgram, kThemed, kBare, kCount };
-  const std::string paths[kCount] = {programs.tremblix, programs.floorThemed, programs.floorWindow};
-  const char* const names[kCount] = {"tremblix", "themed", "floor"};
+  // The text floor, where given, runs last in each round.
+  enum { kProgram, kThemed, kBare, kText, kAll };
+  const int programCount = programs.floorText.empty() ? kText : kAll;
+  const std::string paths[kAll] = {programs.tremblix, programs.floorThemed, programs.floorWindow,
+                                   programs.floorText};
+  const char* const names[kAll] = {"tremblix", "themed", "floor", "text"};
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
-  Look looks[kCount];
-  for (int p = 0; p < kCount; ++p) {
+  Look looks[kAll];
+  for (int p = 0; p < programCount; ++p) {
     looks[p] = Learn(paths[p], area, empty);
     if (looks[p].where.empty()) {
       result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
@@ -132,10 +135,10 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
     }
   }
 
-  Launches measured[kCount];
+  Launches measured[kAll];
   int missed = 0;
   for (int i = 0; i < launches; ++i) {
-    for (int p = 0; p < kCount; ++p) {
+    for (int p = 0; p < programCount; ++p) {
       const Launch launch = Measure(paths[p], area, looks[p], empty);
       missed += launch.paintedMs < 0;
       measured[p].visibleMs.push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
@@ -158,10 +161,11 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
   result.visibleRatios = RatiosOf(&Launches::visibleMs, program, bare, themed);
   result.paintedRatios = RatiosOf(&Launches::paintedMs, program, bare, themed);
   result.cpuRatios = RatiosOf(&Launches::cpuMs, program, bare, themed);
+  if (programCount == kAll) result.paintedVsText = RatiosOfPairs(program.paintedMs, measured[kText].paintedMs);
   if (missed > 0) {
     char text[160];
     std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look",
-                  missed, kCount * launches);
+                  missed, programCount * launches);
     result.note = text;
   }
   return result;
