@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "form/main_window.h"
@@ -108,6 +110,23 @@ void ExpectEmptyAddressOpened(const ShellExecuteCall& call, HWND owner) {
   EXPECT_EQ(call.show, SW_SHOWNORMAL);
 }
 
+// Presses, whose calls must return before the next input. Under qemu-user (32-bit code
+// on a kernel that cannot run it; ./test says so in TREMBLIX_I386_MODE) the emulator keeps
+// running the code it translated with a breakpoint in it after the watch has put the
+// original byte back, so a watched call cannot return cleanly. The call at exit, which
+// needs no return, is watched there all the same.
+class AddressOpenerPressTest : public AddressOpenerTest {
+ protected:
+  void SetUp() override {
+    const char* mode = std::getenv("TREMBLIX_I386_MODE");
+    if (sizeof(void*) == 4 && mode != nullptr && std::strcmp(mode, "emulated") == 0) {
+      GTEST_SKIP() << "32-bit code runs under qemu-user here, which cannot resume from a "
+                      "breakpoint the debugging interface has removed";
+    }
+    AddressOpenerTest::SetUp();
+  }
+};
+
 TEST_F(AddressOpenerTest, ClosingOpensTheEmptyAddressOnceBeforeExit) {
   const auto calls = CloseAndCollect();
 
@@ -115,7 +134,7 @@ TEST_F(AddressOpenerTest, ClosingOpensTheEmptyAddressOnceBeforeExit) {
   ExpectEmptyAddressOpened(calls[0], nullptr);
 }
 
-TEST_F(AddressOpenerTest, LeftPressOnBannerOpensTheEmptyAddressOnce) {
+TEST_F(AddressOpenerPressTest, LeftPressOnBannerOpensTheEmptyAddressOnce) {
   ASSERT_TRUE(ClickBanner()) << "the press made no call";
   // The second press also shows that the first release was handled without a call.
   ASSERT_TRUE(ClickBanner()) << "the second press made no call";
@@ -127,7 +146,7 @@ TEST_F(AddressOpenerTest, LeftPressOnBannerOpensTheEmptyAddressOnce) {
   for (const ShellExecuteCall& call : calls) ExpectEmptyAddressOpened(call, nullptr);
 }
 
-TEST_F(AddressOpenerTest, RightPressAndMovesOpenNothing) {
+TEST_F(AddressOpenerPressTest, RightPressAndMovesOpenNothing) {
   MoveTo(OnBanner());
   MoveTo(OnBanner({10, 2}));
   MoveTo(OnBanner({-15, 3}));
@@ -159,7 +178,7 @@ class OwnerWindow {
   HWND window_ = nullptr;
 };
 
-TEST_F(AddressOpenerTest, WindowTitledInternetExplorerIsTheOwner) {
+TEST_F(AddressOpenerPressTest, WindowTitledInternetExplorerIsTheOwner) {
   OwnerWindow owner;
   ASSERT_NE(owner.Handle(), nullptr);
   ASSERT_TRUE(ClickBanner());

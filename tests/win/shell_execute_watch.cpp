@@ -83,6 +83,13 @@ uint64_t ReturnAddress(HANDLE process, const CONTEXT& context) {
   return address;
 }
 
+// Whether a breakpoint exception comes from the int3 at `address`. Wine reports the int3's
+// own address; under qemu-user (32-bit code on a kernel that cannot run it) the address
+// after it, since the emulator's trap does not say that an int3 raised it.
+bool IsAt(const EXCEPTION_RECORD& record, const BYTE* address) {
+  return record.ExceptionAddress == address || record.ExceptionAddress == address + 1;
+}
+
 void SetInstructionPointer(CONTEXT& context, const BYTE* address) {
 #if defined(_WIN64)
   context.Rip = reinterpret_cast<DWORD64>(address);
@@ -238,13 +245,27 @@ DWORD ShellExecuteWatch::OnException(const DEBUG_EVENT& event) {
   const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
   const auto stepping =
       std::find(steppingThreads_.begin(), steppingThreads_.end(), event.dwThreadId);
-  if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && stepping != steppingThreads_.end()) {
+  // The step over the function's first instruction is done. Under qemu-user it comes as a
+  // breakpoint after that instruction, with the trap flag still set: clear it here.
+  const bool stepped =
+      record.ExceptionCode == EXCEPTION_SINGLE_STEP ||
+      (record.ExceptionCode == EXCEPTION_BREAKPOINT && !IsAt(record, breakpoint_) &&
+       (returnBreakpoint_ == nullptr || !IsAt(record, returnBreakpoint_)));
+  if (stepped && stepping != steppingThreads_.end()) {
     steppingThreads_.erase(stepping);
+    HANDLE thread = OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, event.dwThreadId);
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(thread, &context) && (context.EFlags & kTrapFlag)) {
+      context.EFlags &= ~kTrapFlag;
+      SetThreadContext(thread, &context);
+    }
+    CloseHandle(thread);
     WriteByte(breakpoint_, kInt3);
     return DBG_CONTINUE;
   }
   if (record.ExceptionCode != EXCEPTION_BREAKPOINT) return DBG_EXCEPTION_NOT_HANDLED;
-  if (returnBreakpoint_ != nullptr && record.ExceptionAddress == returnBreakpoint_) {
+  if (returnBreakpoint_ != nullptr && IsAt(record, returnBreakpoint_)) {
     // Back in the caller: put its byte back and run it.
     HANDLE thread = OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, event.dwThreadId);
     CONTEXT context{};
@@ -262,7 +283,7 @@ DWORD ShellExecuteWatch::OnException(const DEBUG_EVENT& event) {
     WakeAllConditionVariable(&changed_);
     return DBG_CONTINUE;
   }
-  if (breakpoint_ == nullptr || record.ExceptionAddress != breakpoint_) {
+  if (breakpoint_ == nullptr || !IsAt(record, breakpoint_)) {
     return DBG_CONTINUE;  // the loader's own breakpoint at start-up
   }
 
