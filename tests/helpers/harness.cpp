@@ -89,6 +89,74 @@ void PumpFor(double ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+namespace {
+
+constexpr wchar_t kClockClass[] = L"TremblixHarnessClock";
+constexpr UINT kMarkerMessage = WM_APP + 0x4D4B;
+constexpr UINT_PTR kClockTimer = 1;
+
+struct ClockCounts {
+  int markers = 0;
+  int ticks = 0;
+};
+
+LRESULT CALLBACK ClockProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* counts = reinterpret_cast<ClockCounts*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (counts != nullptr && message == kMarkerMessage) ++counts->markers;
+  if (counts != nullptr && message == WM_TIMER && wParam == kClockTimer) ++counts->ticks;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A message-only window of this thread that counts its markers and timer ticks; a
+// window, not a thread message, so that every test's dispatcher hands them on.
+class Clock {
+ public:
+  Clock() {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = ClockProcedure;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kClockClass;
+      return RegisterClassW(&wc) != 0;
+    }();
+    if (!registered) return;
+    window_ = CreateWindowExW(0, kClockClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&counts_));
+  }
+  ~Clock() {
+    if (window_) DestroyWindow(window_);
+  }
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
+
+  HWND Window() const { return window_; }
+  const ClockCounts& Counts() const { return counts_; }
+
+ private:
+  HWND window_ = nullptr;
+  ClockCounts counts_;
+};
+
+}  // namespace
+
+bool PumpPastMarker(double timeoutMs) {
+  const Clock clock;
+  if (!clock.Window() || !PostMessageW(clock.Window(), kMarkerMessage, 0, 0)) return false;
+  return PumpUntil([&] { return clock.Counts().markers > 0; }, timeoutMs);
+}
+
+bool PumpTimerTicks(double periodMs, double timeoutMs) {
+  const Clock clock;
+  if (!clock.Window() || !SetTimer(clock.Window(), kClockTimer, static_cast<UINT>(periodMs), nullptr))
+    return false;
+  // The first tick may fall due together with another timer's; the second is a whole
+  // period later than any other timer at this period or faster is due.
+  const bool ticked = PumpUntil([&] { return clock.Counts().ticks >= 2; }, timeoutMs);
+  KillTimer(clock.Window(), kClockTimer);
+  return ticked;
+}
+
 std::string WindowsPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return path;
   std::string windows = "Z:" + path;

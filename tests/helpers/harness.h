@@ -35,6 +35,14 @@ void Pump();
 // Between messages it waits at most `sliceMs` before it asks again.
 bool PumpUntil(const std::function<bool()>& done, double timeoutMs = kDeadlineMs, double sliceMs = 5);
 void PumpFor(double ms);
+// Posts a marker to this thread and pumps until it comes through: by then everything
+// posted to this thread before it has been dispatched.
+bool PumpPastMarker(double timeoutMs = kDeadlineMs);
+// Pumps until a timer of this thread at `periodMs` has ticked twice. A thread's timers
+// come in the order they fall due, so by then every other timer of this thread running
+// at that period or faster has ticked: what a timer that should have stopped would do
+// has had its turn to happen.
+bool PumpTimerTicks(double periodMs, double timeoutMs = kDeadlineMs);
 
 // A Unix path from CMake as Wine sees it: the Unix root is drive Z:.
 std::string WindowsPath(const std::string& path);

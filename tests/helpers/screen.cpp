@@ -1,6 +1,10 @@
 #include "tests/helpers/screen.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "common/random.h"
+#include "form/main_window.h"
 
 namespace harness {
 namespace {
@@ -22,6 +26,40 @@ constexpr int kLeastArrowPixels = 30;
 // Both pictures are mostly white; the empty X root shows mostly black.
 bool MostlyLight(const Pixels& picture) {
   return Count(picture, IsLight) * 5 >= static_cast<int>(picture.data.size()) * 3;
+}
+
+constexpr double kColourPeriodMs = 500;
+constexpr int kLetterPixels = 3;  // exact pixels that show a colour is drawn
+// The first colour read may be a tick behind the timer, and a late tick brings the
+// next one in early: the last two of four are a whole period apart, after the read.
+constexpr std::size_t kColourTicks = 4;
+
+// The contact label's colour after each tick, from the generator's fixed start; [0] is
+// black, before any tick.
+std::vector<uint32_t> ContactColours(std::size_t count) {
+  common::Random random;
+  std::vector<uint32_t> colours{0};
+  while (colours.size() < count) {
+    const uint32_t red = static_cast<uint32_t>(random.Between(0, 255));
+    const uint32_t green = static_cast<uint32_t>(random.Between(0, 255));
+    const uint32_t blue = static_cast<uint32_t>(random.Between(0, 255));
+    colours.push_back(red << 16 | green << 8 | blue);
+  }
+  return colours;
+}
+
+// The tick whose colour the label's letters show, when they show exactly one.
+std::optional<std::size_t> ShownColour(const Pixels& label, const std::vector<uint32_t>& colours) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const uint32_t background = uint32_t{GetRValue(face)} << 16 | uint32_t{GetGValue(face)} << 8 | GetBValue(face);
+  std::optional<std::size_t> shown;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    if (colours[i] == background || (shown && colours[*shown] == colours[i])) continue;
+    if (std::count(label.data.begin(), label.data.end(), colours[i]) < kLetterPixels) continue;
+    if (shown) return std::nullopt;
+    shown = i;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -83,6 +121,21 @@ bool WaitForArrowPicture(HWND crosshair, double timeoutMs) {
   if (!crosshair) return false;
   const RECT picture = Inflated(WindowRect(crosshair), -3);
   return PumpUntil([&] { return ShowsArrowPicture(Capture(picture)); }, timeoutMs, 3);
+}
+
+bool WaitForColourTicks(Tremblix& app, const std::function<void()>& meanwhile, double timeoutMs) {
+  const RECT area = WindowRect(app.Control(form::kContactLabel));
+  std::optional<std::size_t> first;
+  return PumpUntil(
+      [&] {
+        if (meanwhile) meanwhile();
+        // No more ticks than the time since the start allows.
+        const double upMs = NowMs() - app.Proc().CreatedAtMs();
+        const auto shown = ShownColour(Capture(area), ContactColours(static_cast<std::size_t>(upMs / kColourPeriodMs) + 2));
+        if (shown && !first) first = shown;
+        return shown && *shown >= *first + kColourTicks;
+      },
+      timeoutMs, 10);
 }
 
 }  // namespace harness

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tests/helpers/harness.h"
@@ -35,5 +36,14 @@ bool ShowsArrowPicture(const Pixels& picture);
 bool ShowsBareCrosshairPicture(const Pixels& picture);
 // The crosshair shows its arrow picture on the display: its window is up there.
 bool WaitForArrowPicture(HWND crosshair, double timeoutMs = kStartDeadlineMs);
+
+// The program's own clock, read off the display: its colour timer ticks every 500 ms
+// from start-up, each tick giving the contact label the next colour of a fixed sequence.
+// Waits until the label has shown four more colours. A thread's timers come in the
+// order they fall due, so by then every other timer of the program at a third of that
+// period or faster (the poll, the clicks) has ticked: what a timer that should have
+// stopped would do has had its turn to happen. `meanwhile` runs at every look.
+bool WaitForColourTicks(Tremblix& app, const std::function<void()>& meanwhile = {},
+                        double timeoutMs = kDeadlineMs);
 
 }  // namespace harness

@@ -10,6 +10,7 @@
 #include "form/main_window.h"
 #include "tests/helpers/harness.h"
 #include "tests/helpers/recording_target_process.h"
+#include "tests/helpers/screen.h"
 #include "tests/helpers/user_input.h"
 #include "tests/win/clicker_test_support.h"
 
@@ -69,10 +70,11 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   ClickAt(Centre(button));
   ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }));
   // Every click posted before the stop arrives before a marker posted after it; the
-  // second marker, after ten periods, closes the watch for clicks after the stop.
+  // second marker, once the program's clock has run on, closes the watch for clicks
+  // after the stop.
   harness::PostMarker(target.Window());
   ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 1; }));
-  harness::PumpFor(10 * kPeriodMs);
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
   harness::PostMarker(target.Window());
   ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 2; }));
   EXPECT_EQ(harness::ClicksBetweenMarkers(target.Entries()), 0) << "clicks went on after Stop";

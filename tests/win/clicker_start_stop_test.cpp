@@ -21,7 +21,7 @@ using testing_support::PumpUntil;
 using testing_support::RecorderWindow;
 
 constexpr double kStartDeadlineMs = 5000;
-constexpr double kSilenceMs = 400;  // several periods of any running interval tested here: watched for clicks
+constexpr double kLongestPeriodMs = 200;  // of any timer that could run on in these tests
 
 const std::array<rt::Binding, 2> kBindings = {{
     {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
@@ -64,7 +64,7 @@ class ClickerMainWindow : public ::testing::Test {
 TEST_F(ClickerMainWindow, StartsInTheStoppedState) {
   EXPECT_EQ(Interval(), 0);
   EXPECT_EQ(Caption(), "开始");
-  EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kSilenceMs), 0);
+  EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kLongestPeriodMs), 0);
   EXPECT_EQ(target_.Clicks(), 0);
 }
 
@@ -79,7 +79,7 @@ TEST_F(ClickerMainWindow, StartClicksEveryPeriodAndStopFallsSilent) {
   Press();
   EXPECT_EQ(Caption(), "开始");
   EXPECT_EQ(Interval(), 0);
-  EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kSilenceMs), 0);
+  EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kLongestPeriodMs), 0);
 }
 
 // Every tick posts exactly move, press, release at (105, 398), to a window of
@@ -158,7 +158,7 @@ TEST_P(ClickerNotPositiveInterval, PressLeavesTheTimerStopped) {
     Press();
     EXPECT_EQ(Caption(), "停止");
     EXPECT_EQ(Interval(), 0);
-    EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kSilenceMs / 2), 0);
+    EXPECT_EQ(testing_support::ClicksWhileObserved(target_, kLongestPeriodMs), 0);
     EXPECT_EQ(target_.Clicks(), 0);
   }
 }
@@ -223,7 +223,7 @@ TEST_F(ClickerMainWindow, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
   Pick(stale);
   Type("20");
   Press();
-  PumpFor(kSilenceMs);  // twenty ticks posting to the closed window
+  ASSERT_TRUE(harness::PumpTimerTicks(kLongestPeriodMs));  // ticks posting to the closed window
   // Whatever they sent this thread arrives before a marker posted now.
   harness::PostMarker(nullptr);
   ASSERT_TRUE(PumpUntil([] { return !testing_support::ThreadMouseMessages().empty(); }, kStartDeadlineMs));

@@ -81,11 +81,11 @@ int RecorderWindow::Clicks() const { return static_cast<int>(ClickTimes().size()
 
 std::vector<DWORD> RecorderWindow::ClickTimes() const { return harness::ClickTimes(Entries()); }
 
-int ClicksWhileObserved(const RecorderWindow& window, double observeMs) {
+int ClicksWhileObserved(const RecorderWindow& window, double periodMs) {
   const size_t markers = harness::Markers(window.Entries());
   harness::PostMarker(window.Window());
   harness::PumpUntil([&] { return harness::Markers(window.Entries()) > markers; });
-  harness::PumpFor(observeMs);
+  if (!harness::PumpTimerTicks(periodMs)) return -1;
   harness::PostMarker(window.Window());
   harness::PumpUntil([&] { return harness::Markers(window.Entries()) > markers + 1; });
   // The clicks between this call's two markers.

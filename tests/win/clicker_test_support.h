@@ -58,11 +58,12 @@ class RecorderWindow {
   std::vector<Received> messages_;
 };
 
-// Clicks a window got from a timer still running: markers are posted around an
-// observation of `observeMs`, and only the clicks between them count. Anything posted
-// before the first marker arrives before it, so a stopped timer gives 0 however late
-// its last posts are.
-int ClicksWhileObserved(const RecorderWindow& window, double observeMs);
+// Clicks a window got from a timer of this thread still running at `periodMs` or
+// faster: markers are posted around two ticks of a clock timer at that period, and only
+// the clicks between them count. Anything posted before the first marker arrives before
+// it, so a stopped timer gives 0 however late its last posts are; a running one ticks
+// before the clock's second tick.
+int ClicksWhileObserved(const RecorderWindow& window, double periodMs);
 
 // The mean period of click post times lies between two thirds and one and a half of
 // `periodMs`: midway to a timer at twice or at half the rate. A busy machine only makes

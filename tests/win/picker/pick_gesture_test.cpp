@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace picker_test {
 namespace {
 
 constexpr double kPollPeriodMs = 150;
-constexpr int kQuietMs = 600;  // four poll periods
 constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr COLORREF kTealish = RGB(0x20, 0x90, 0x70);
 constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
@@ -56,6 +56,24 @@ std::vector<double> Changes(const FrameProbe& probe, double ms) {
     if (now != on) changes.push_back(NowMs());
     on = now;
   }
+  return changes;
+}
+
+// Samples the probes until a poll still running would have ticked (the program's own
+// timers have run on); how many times they changed, nothing if the timers did not run.
+std::optional<int> ChangesWhileThePollWouldTick(harness::Tremblix& app,
+                                                const std::vector<const FrameProbe*>& probes) {
+  std::vector<bool> on;
+  for (const FrameProbe* probe : probes) on.push_back(probe->On());
+  int changes = 0;
+  const bool ran = harness::WaitForColourTicks(app, [&] {
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+      const bool now = probes[i]->On();
+      changes += now != on[i];
+      on[i] = now;
+    }
+  });
+  if (!ran) return std::nullopt;
   return changes;
 }
 
@@ -155,8 +173,7 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, kDeadlineMs));
   for (POINT at : {bravo_.centre(), alpha_.centre()}) {
     PointAt(at);
-    EXPECT_TRUE(Changes(alphaFrame, kQuietMs).empty());
-    EXPECT_TRUE(Changes(bravoFrame, kQuietMs).empty());
+    EXPECT_EQ(ChangesWhileThePollWouldTick(app_, {&alphaFrame, &bravoFrame}), 0);
     EXPECT_FALSE(bravoFrame.On() || alphaFrame.On());
     EXPECT_EQ(Text(handleBox_), HandleText(bravo_.hwnd()));
     EXPECT_EQ(Text(titleLabel_), "Target Bravo");
@@ -174,7 +191,8 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
   click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, click, sizeof click[0]);
-  PumpFor(kQuietMs);
+  // Input comes before timers: the click is handled before the program's clock runs on.
+  ASSERT_TRUE(harness::WaitForColourTicks(app_));
 
   EXPECT_EQ(Text(handleBox_), "");
   EXPECT_EQ(Text(titleLabel_), "");
@@ -200,7 +218,7 @@ TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
   EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
   EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, kDeadlineMs));
-  EXPECT_TRUE(Changes(ownFrame, kQuietMs).empty());
+  EXPECT_EQ(ChangesWhileThePollWouldTick(app_, {&ownFrame}), 0);
   EXPECT_EQ(Text(handleBox_), HandleText(crosshair_));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form/main_window.h"
+#include "tests/helpers/screen.h"
 #include "tests/helpers/user_input.h"
 #include "tests/win/reliability/support.h"
 
@@ -134,7 +135,7 @@ TEST(ReliabilityHungTarget, DraggingOntoItShowsItsTitleAndKeepsTheProgramAnsweri
 
   // The drag is over: the poll no longer follows the pointer.
   user_input::MoveTo(elsewhere.Centre());
-  PumpFor(4 * 150);
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
   EXPECT_EQ(harness::Text(app.Control(form::kHandleBox)), HandleText(hung.Window()));
   EXPECT_EQ(app.Close(), 0u);
 }
@@ -163,7 +164,9 @@ TEST(ReliabilityFloodedTarget, PostsIntoItNeverStopTheTimer) {
   hung.Wake();
   ASSERT_TRUE(PumpUntil([&] { return ClickTimes(hung.Entries()).size() > 0; }, 20000))
       << "no click reached the target after it woke";
-  PumpFor(1000);  // the backlog drains
+  // The backlog has drained once a mark posted behind it is in.
+  Mark(hung.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(hung.Entries()) == 3; }, 20000));
   EXPECT_TRUE(KeepsRhythm(LiveClicks(hung, kRhythmMs), kPeriodMs, kRhythmMs))
       << "the timer did not run on through the refused posts";
   if (!full) {
@@ -305,7 +308,7 @@ TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
   app.ReleaseButton();
   const std::string last = harness::Text(app.Control(form::kHandleBox));
   user_input::MoveTo(thief.Centre());
-  PumpFor(4 * 150);
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
   EXPECT_EQ(harness::Text(app.Control(form::kHandleBox)), last);
   EXPECT_EQ(app.Close(), 0u);
 }

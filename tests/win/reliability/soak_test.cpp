@@ -23,7 +23,6 @@ constexpr double kDefaultSeconds = 60;
 constexpr double kWarmUpMs = 15000;
 constexpr double kPickEveryMs = 4000;
 constexpr double kSampleEveryMs = 1000;
-constexpr double kSettleMs = 500;              // after a release, before sampling
 constexpr double kNominalClicksPerSecond = 100;  // the 10 ms floor of window timers
 constexpr int64_t kMemorySlackBytes = 256 * 1024;
 constexpr std::size_t kSettledSamples = 3;
@@ -98,10 +97,14 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
     app.DragTo(target.Centre());
     missedPicks += !app.WaitForPick(target.Window(), 5000);
     app.ReleaseButton();
+    const double released = NowMs();
     ++picks;
-    PumpFor(kSettleMs);
+    // The release handled before sampling: the crosshair has let the capture go, and the
+    // program answers again once its handler has returned.
+    PumpUntil([&] { return app.Gui().hwndCapture == nullptr; }, 5000);
+    Ping(app.MainWindow(), 5000);
     // Idle between drags: the poll timer is stopped, only the clicks go on.
-    const double nextPick = NowMs() + kPickEveryMs - kSettleMs;
+    const double nextPick = released + kPickEveryMs;
     while (NowMs() < nextPick) {
       const double now = NowMs() - start;
       if (now >= kWarmUpMs) {

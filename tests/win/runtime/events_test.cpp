@@ -58,7 +58,7 @@ TEST_F(RuntimeEvents, EscapeClosesTheWindowWhicheverControlHasTheFocus) {
     SetFocus(Child(focus));
     PressKey(VK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return !Alive(); }));
-    PumpFor(50);
+    ASSERT_TRUE(harness::PumpPastMarker());  // anything the key posted besides has come through
     EXPECT_EQ(Recorded().closeQueries, 1);
     EXPECT_EQ(Recorded().destroys, 1);
     EXPECT_TRUE(Recorded().windowExistedAtDestroy);
@@ -106,7 +106,7 @@ TEST_F(RuntimeEvents, FocusComesBackToTheControlThatHadItWhenDeactivated) {
 
 TEST_F(RuntimeEvents, ButtonClickRaisesClickOnce) {
   SendMessageW(Child(form::kStartStopButton), BM_CLICK, 0, 0);
-  PumpFor(50);
+  ASSERT_TRUE(harness::PumpPastMarker());  // a second click posted by the first has come through
   EXPECT_EQ(Recorded().clicks.size(), 1u);
 }
 
@@ -179,7 +179,7 @@ TEST_F(RuntimeEvents, RightButtonAndMovesRaiseNoLeftButtonEvent) {
 TEST_F(RuntimeEvents, ClosingRaisesCloseQueryAndDestroyOnce) {
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !Alive(); }));
-  PumpFor(50);
+  ASSERT_TRUE(harness::PumpPastMarker());
   EXPECT_EQ(Recorded().closeQueries, 1);
   EXPECT_EQ(Recorded().destroys, 1);
 }
