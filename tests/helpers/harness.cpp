@@ -1,6 +1,7 @@
 #include "tests/helpers/harness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "form/main_window.h"
@@ -317,13 +318,26 @@ void Process::Kill() {
 }
 
 Tremblix::Tremblix(const std::string& program, const StartOptions& options) : process_(program, options) {
-  if (!process_.Started()) return;
+  if (!process_.Started()) {
+    Report("did not start");
+    return;
+  }
   main_ = WaitForMainWindow(process_.Id(), process_.Handle());
   const HWND crosshair = ControlOf(main_, form::kCrosshair);
-  if (!crosshair) return;
+  if (!crosshair) {
+    Report(main_ ? "showed no crosshair" : "showed no main window");
+    return;
+  }
   // Up for the pointer: the crosshair is what a press at its centre would reach.
   const POINT centre = Centre(crosshair);
   ready_ = PumpUntil([&] { return WindowFromPoint(centre) == crosshair; }, kStartDeadlineMs);
+  if (!ready_) Report("never had its crosshair within the pointer's reach");
+}
+
+// Why a start failed, on the test's own output, for every test that starts the program.
+void Tremblix::Report(const char* what) const {
+  std::fprintf(stderr, "harness: %s %s after %.0f ms; %s\n", process_.Program().c_str(), what,
+               NowMs() - process_.CreatedAtMs(), process_.State().c_str());
 }
 
 GUITHREADINFO Tremblix::Gui() const {

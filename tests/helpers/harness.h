@@ -142,6 +142,8 @@ class Tremblix {
   std::optional<DWORD> Close() { return process_.Close(main_); }
 
  private:
+  void Report(const char* what) const;
+
   Process process_;
   HWND main_ = nullptr;
   bool ready_ = false;
