@@ -34,20 +34,6 @@ constexpr int kLetterPixels = 3;  // exact pixels that show a colour is drawn
 // next one in early: the last two of four are a whole period apart, after the read.
 constexpr std::size_t kColourTicks = 4;
 
-// The contact label's colour after each tick, from the generator's fixed start; [0] is
-// black, before any tick.
-std::vector<uint32_t> ContactColours(std::size_t count) {
-  common::Random random;
-  std::vector<uint32_t> colours{0};
-  while (colours.size() < count) {
-    const uint32_t red = static_cast<uint32_t>(random.Between(0, 255));
-    const uint32_t green = static_cast<uint32_t>(random.Between(0, 255));
-    const uint32_t blue = static_cast<uint32_t>(random.Between(0, 255));
-    colours.push_back(red << 16 | green << 8 | blue);
-  }
-  return colours;
-}
-
 // The tick whose colour the label's letters show, when they show exactly one.
 std::optional<std::size_t> ShownColour(const Pixels& label, const std::vector<uint32_t>& colours) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -63,6 +49,18 @@ std::optional<std::size_t> ShownColour(const Pixels& label, const std::vector<ui
 }
 
 }  // namespace
+
+std::vector<uint32_t> ContactColours(std::size_t count) {
+  common::Random random;
+  std::vector<uint32_t> colours{0};
+  while (colours.size() < count) {
+    const uint32_t red = static_cast<uint32_t>(random.Between(0, 255));
+    const uint32_t green = static_cast<uint32_t>(random.Between(0, 255));
+    const uint32_t blue = static_cast<uint32_t>(random.Between(0, 255));
+    colours.push_back(red << 16 | green << 8 | blue);
+  }
+  return colours;
+}
 
 Pixels Capture(const RECT& area) {
   Pixels pixels;

@@ -37,6 +37,10 @@ bool ShowsBareCrosshairPicture(const Pixels& picture);
 // The crosshair shows its arrow picture on the display: its window is up there.
 bool WaitForArrowPicture(HWND crosshair, double timeoutMs = kStartDeadlineMs);
 
+// The contact label's colour after each tick, from the generator's fixed start, as
+// 0x00RRGGBB like Capture's pixels; [0] is black, before any tick.
+std::vector<uint32_t> ContactColours(std::size_t count);
+
 // The program's own clock, read off the display: its colour timer ticks every 500 ms
 // from start-up, each tick giving the contact label the next colour of a fixed sequence.
 // Waits until the label has shown four more colours. A thread's timers come in the

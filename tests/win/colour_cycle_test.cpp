@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "common/random.h"
 #include "form/main_window.h"
 #include "tests/helpers/harness.h"
 #include "tests/helpers/screen.h"
@@ -31,13 +30,9 @@ constexpr size_t kSequenceLength = 400;
 // pinned in StartsBlackThenTakesTheFixedSequence); [0] is the first colour, black,
 // before any tick.
 std::vector<COLORREF> ColourSequence() {
-  common::Random random;
-  std::vector<COLORREF> colours{RGB(0, 0, 0)};
-  while (colours.size() < kSequenceLength) {
-    const int red = random.Between(0, 255);
-    const int green = random.Between(0, 255);
-    const int blue = random.Between(0, 255);
-    colours.push_back(RGB(red, green, blue));
+  std::vector<COLORREF> colours;
+  for (const uint32_t c : harness::ContactColours(kSequenceLength)) {
+    colours.push_back(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF));
   }
   return colours;
 }
