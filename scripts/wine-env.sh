@@ -1,7 +1,9 @@
-# Sourced by ./test and ./run: an own Xvfb display and an own Wine prefix under the
-# build folder, with the server started before any test so CTest's pipes are not held.
-# Everything started here is ended by its process id when the calling shell exits.
+# Sourced by ./test, ./run, ./bench and scripts/soak: an own Xvfb display and an own Wine
+# prefix under the build folder, with the server started before any test so CTest's
+# pipes are not held. Everything started here is ended by its process id when the
+# calling shell exits.
 # Usage: wine_env_start BUILD_DIR [headless]   (headless: always start an own Xvfb)
+#        wine_lanes_start BUILD_DIR N          (N lanes for CTest, see scripts/lane-env.sh)
 
 # Wine with the locale on its own command line (scripts/wine64), never in this shell.
 WINE64=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64
@@ -9,12 +11,14 @@ WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
 export WINE64 WINESERVER
 _wine_env_pids=()
+_wine_env_prefixes=()
 
 wine_env_stop() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -n "${_wine_env_server_started:-}" ]; then
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-  fi
-  local pid
+  local prefix pid
+  for prefix in "${_wine_env_prefixes[@]}"; do
+    WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+  done
+  _wine_env_prefixes=()
   for pid in "${_wine_env_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -24,6 +28,66 @@ wine_env_stop() {
   _wine_env_pids=()
 }
 
+# An own Xvfb on the first free display from FIRST on; its name in _wine_display.
+_wine_xvfb_start() {
+  local n=$1 i
+  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  _wine_env_pids+=($!)
+  for i in $(seq 100); do
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  _wine_display=":$n"
+}
+
+# One prefix made once per machine and Wine version (by scripts/setup, or on first use)
+# and copied wherever a prefix is wanted: a copy takes seconds, a new prefix much more,
+# above all where Wine's 32-bit side runs emulated.
+WINE_TEMPLATE=${TREMBLIX_CACHE:-$HOME/.cache/tremblix}/wineprefix-$(/usr/lib/wine/wine64 --version 2>/dev/null)
+
+# Whether PREFIX is a finished prefix. One made while 32-bit code could not run has an
+# empty syswow64, and every 32-bit program in it fails: it is not sound once wine32 runs.
+_wine_prefix_sound() {
+  [ -f "$1/system.reg" ] || return 1
+  if [ -x /usr/lib/wine/wine ] && "$(dirname "$WINE64")/i386-mode" >/dev/null &&
+     [ ! -f "$1/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "wine: $1 has no 32-bit side; making it anew"
+    return 1
+  fi
+}
+
+# Makes the template unless a sound one is there, one maker at a time. Needs a DISPLAY.
+wine_template_make() {
+  mkdir -p "$(dirname "$WINE_TEMPLATE")"
+  (
+    flock 9
+    _wine_prefix_sound "$WINE_TEMPLATE" && exit 0
+    echo "wine: creating the prefix $WINE_TEMPLATE, which every prefix here copies"
+    rm -rf "$WINE_TEMPLATE" "$WINE_TEMPLATE.part"
+    WINEPREFIX=$WINE_TEMPLATE.part "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
+    WINEPREFIX=$WINE_TEMPLATE.part "$WINESERVER" -w
+    mv "$WINE_TEMPLATE.part" "$WINE_TEMPLATE"
+  ) 9>"$WINE_TEMPLATE.lock"
+}
+
+# Makes PREFIX, a copy of the template, unless a sound one is there.
+_wine_prefix_make() {
+  local prefix=$1
+  _wine_prefix_sound "$prefix" && return 0
+  wine_template_make
+  rm -rf "$prefix"
+  mkdir -p "$(dirname "$prefix")"
+  cp -a "$WINE_TEMPLATE" "$prefix"
+}
+
+# Starts the server of PREFIX, so that no test's pipes are held by it.
+_wine_server_start() {
+  WINEPREFIX=$1 "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true  # already running for it
+  _wine_env_prefixes+=("$1")
+  WINEPREFIX=$1 "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+}
+
 wine_env_start() {
   local build=$1 mode=${2:-}
   mkdir -p "$build"
@@ -31,35 +95,38 @@ wine_env_start() {
   export WINEDEBUG=${WINEDEBUG:--all}
   # No debugger on a crash: a crashed test must fail, not hang until its timeout.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-
   if [ "$mode" = headless ] || [ -z "${DISPLAY:-}" ]; then
-    local n=${XVFB_FIRST_DISPLAY:-90}
-    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    _wine_env_pids+=($!)
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 100); do
-      xdpyinfo >/dev/null 2>&1 && break
-      sleep 0.1
-    done
+    _wine_xvfb_start "${XVFB_FIRST_DISPLAY:-90}"
+    export DISPLAY=$_wine_display
   fi
-
   export WINEPREFIX=$build/wineprefix
-  # A prefix made while 32-bit code could not run has an empty syswow64, and every
-  # 32-bit program in it fails: make it anew once wine32 is there.
-  if [ -f "$WINEPREFIX/system.reg" ] && [ -x /usr/lib/wine/wine ] && "$(dirname "$WINE64")/i386-mode" >/dev/null &&
-     [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-    echo "wine: $WINEPREFIX has no 32-bit side; making it anew"
-    rm -rf "$WINEPREFIX"
-  fi
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine: creating prefix $WINEPREFIX"
-    rm -rf "$WINEPREFIX"
-    "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
-    "$WINESERVER" -w
-  fi
-  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix
-  _wine_env_server_started=1
-  "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+  _wine_prefix_make "$WINEPREFIX"
+  _wine_server_start "$WINEPREFIX"
+}
+
+# N lanes for one CTest run: each an own Xvfb and an own copy of the template prefix,
+# described for scripts/lane-env.sh in BUILD_DIR/lanes (TREMBLIX_LANES) and for CTest in
+# BUILD_DIR/lanes/spec.json.
+wine_lanes_start() {
+  local build=$1 count=$2 lane
+  mkdir -p "$build"
+  build=$(cd "$build" && pwd)
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+  export TREMBLIX_LANES=$build/lanes
+  mkdir -p "$TREMBLIX_LANES"
+  local ids=()
+  for lane in $(seq "$count"); do
+    local prefix=$TREMBLIX_LANES/$lane/wineprefix
+    _wine_xvfb_start $((${XVFB_FIRST_DISPLAY:-90} + 10 * (lane - 1)))
+    # Each run starts from a clean copy: nothing a test left in the prefix carries over.
+    rm -rf "$TREMBLIX_LANES/$lane"
+    DISPLAY=$_wine_display _wine_prefix_make "$prefix"
+    printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$_wine_display" "$prefix" >"$TREMBLIX_LANES/$lane.env"
+    DISPLAY=$_wine_display _wine_server_start "$prefix"
+    ids+=("{\"id\": \"$lane\", \"slots\": 1}")
+  done
+  local IFS=,
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"lane": [%s]}]}\n' "${ids[*]}" \
+    >"$TREMBLIX_LANES/spec.json"
 }

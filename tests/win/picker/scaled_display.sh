@@ -5,6 +5,7 @@
 # prefix of the other tests is left alone. Same X display as the caller.
 # Usage: scaled_display.sh PROGRAM [ARGS...] [-- PROGRAM [ARGS...]]...
 set -uo pipefail
+. "$(dirname "$0")/../../../scripts/lane-env.sh"
 : "${WINEPREFIX:?needs the Wine environment of scripts/wine-env.sh}" "${WINE64:?}" "${WINESERVER:?}"
 
 scaled=$WINEPREFIX-scaled144
