@@ -1,7 +1,6 @@
 #include "picker/target_readout.h"
 
 #include "common/number.h"
-#include "common/text.h"
 #include "form/main_window.h"
 #include "picker/highlight_frame.h"
 #include "picker/physical_pixels.h"
@@ -18,21 +17,24 @@ int32_t ReadHandleText(const rt::Form& form) {
   return common::Truncate(common::TextToNumber(rt::Content(form, form::kHandleBox)));
 }
 
-// A window may claim any title length; one claiming about 2 GB must not make every
-// tick ask for that much memory (on 32-bit Windows the request fails and ends the
-// program). No real title comes near this.
-constexpr int32_t kLongestTitleBytes = 16 * 1024 * 1024;
+// A window may claim any title length; one claiming about 2 G characters must not
+// make every tick ask for that much memory (on 32-bit Windows the request fails and
+// ends the program). No real title comes near this.
+constexpr int32_t kLongestTitleUnits = 16 * 1024 * 1024;
 
-std::string WindowTitle(int32_t window) {
+// Read in UTF-16 and shown in UTF-16: a title in any language, an emoji included,
+// reads exactly on any system, where the system's code page would lose what it lacks.
+rt::SystemText WindowTitle(int32_t window) {
   const HWND hwnd = rt::ToHwnd(window);
   // Room for the terminator, computed through the truncation as every size is: a
   // window may answer WM_GETTEXTLENGTH with any number, and -5 or INT32_MAX leave none.
-  int32_t size = common::Truncate(sys::GetWindowTextLengthA(hwnd) + 1.0);
+  int32_t size = common::Truncate(sys::GetWindowTextLengthW(hwnd) + 1.0);
   if (size <= 0) return {};
-  if (size > kLongestTitleBytes + 1) size = kLongestTitleBytes + 1;
-  std::string buffer = common::Spaces(static_cast<std::size_t>(size));
-  sys::GetWindowTextA(hwnd, buffer.data(), size);
-  return std::string(buffer.c_str());
+  if (size > kLongestTitleUnits + 1) size = kLongestTitleUnits + 1;
+  // Spaces, so a fetch that writes nothing leaves them and not garbage.
+  std::wstring buffer(static_cast<std::size_t>(size), L' ');
+  sys::GetWindowTextW(hwnd, buffer.data(), size);
+  return {std::wstring(buffer.c_str())};
 }
 
 void OnPollTick(rt::Form& form) {

@@ -120,7 +120,8 @@ Control* TextControl(Form& form, int index) {
   return control.hwnd ? &control : nullptr;
 }
 
-std::string TextOf(const Form& form, int index) {
+// The program's texts cross here, through code page 936 both ways.
+ProgramText TextOf(const Form& form, int index) {
   if (index < 0 || index >= static_cast<int>(form.controls.size())) return {};
   const HWND hwnd = form.controls[index].hwnd;
   if (!hwnd) return {};
@@ -131,7 +132,7 @@ std::string TextOf(const Form& form, int index) {
   return GbkFromWide(text);
 }
 
-void SetText(Form& form, int index, const std::string& text) {
+void SetText(Form& form, int index, const ProgramText& text) {
   if (Control* c = TextControl(form, index)) SetWindowTextW(c->hwnd, WideFromGbk(text).c_str());
 }
 
@@ -180,17 +181,20 @@ void RepaintUnder(Form& form, HWND child) {
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
 }
 
-void SetContent(Form& form, EditBox box, const std::string& text) { SetText(form, box.index, text); }
-std::string Content(const Form& form, EditBox box) { return TextOf(form, box.index); }
+void SetContent(Form& form, EditBox box, const ProgramText& text) { SetText(form, box.index, text); }
+ProgramText Content(const Form& form, EditBox box) { return TextOf(form, box.index); }
 
-void SetCaption(Form& form, Label label, const std::string& text) {
+void SetCaption(Form& form, Label label, const ProgramText& text) {
   SetText(form, label.index, text);
 }
-void SetCaption(Form& form, Button button, const std::string& text) {
+void SetCaption(Form& form, Label label, const SystemText& text) {
+  if (Control* c = TextControl(form, label.index)) SetWindowTextW(c->hwnd, text.utf16.c_str());
+}
+void SetCaption(Form& form, Button button, const ProgramText& text) {
   SetText(form, button.index, text);
 }
-std::string Caption(const Form& form, Label label) { return TextOf(form, label.index); }
-std::string Caption(const Form& form, Button button) { return TextOf(form, button.index); }
+ProgramText Caption(const Form& form, Label label) { return TextOf(form, label.index); }
+ProgramText Caption(const Form& form, Button button) { return TextOf(form, button.index); }
 
 void SetTextColor(Form& form, TransparentLabel label, uint32_t colour) {
   Control* c = TextControl(form, label.index);

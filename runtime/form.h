@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "runtime/text_kinds.h"
+
 namespace rt {
 
 using Bytes = std::span<const unsigned char>;
@@ -67,12 +69,14 @@ HWND WindowOf(const Form& form);  // the main window's own handle
 void SetPicture(Form& form, PictureBox box, Bytes jpeg);
 void SetInterval(Form& form, Timer timer, int32_t milliseconds);
 int32_t Interval(const Form& form, Timer timer);
-void SetContent(Form& form, EditBox box, const std::string& text);
-std::string Content(const Form& form, EditBox box);
-void SetCaption(Form& form, Label label, const std::string& text);
-void SetCaption(Form& form, Button button, const std::string& text);
-std::string Caption(const Form& form, Label label);
-std::string Caption(const Form& form, Button button);
+void SetContent(Form& form, EditBox box, const ProgramText& text);
+ProgramText Content(const Form& form, EditBox box);
+void SetCaption(Form& form, Label label, const ProgramText& text);
+// A text from the system shown as it is: a picked window's title.
+void SetCaption(Form& form, Label label, const SystemText& text);
+void SetCaption(Form& form, Button button, const ProgramText& text);
+ProgramText Caption(const Form& form, Label label);
+ProgramText Caption(const Form& form, Button button);
 void SetTextColor(Form& form, TransparentLabel label, uint32_t colour);
 uint32_t TextColor(const Form& form, TransparentLabel label);
 // Any control with a window; 0 for a timer. 32-bit significant on 64-bit Windows.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/text_kinds.h"
+
 namespace rt {
 
 // Initialises the process (OLE, program path, current directory, function table,
@@ -12,9 +14,8 @@ int RunProgram(int (*start)());
 // Resets the floating-point state: every exception masked, round to nearest.
 void ResetFloatingPoint();
 
-// The program's own file, split at the last backslash (ANSI bytes).
-const std::string& ProgramFolder();
-const std::string& ProgramFileName();
+// The program's own file name, after the last backslash of its path.
+const ProgramText& ProgramFileName();
 
 // Shows the "错误" box and ends the process with exit code -1. Never returns.
 [[noreturn]] void FatalError(int32_t code, const std::string& message);

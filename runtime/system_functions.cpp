@@ -30,8 +30,8 @@ enum Index {
   kGetCursorPos,
   kWindowFromPoint,
   kRedrawWindow,
-  kGetWindowTextLengthA,
-  kGetWindowTextA,
+  kGetWindowTextLengthW,
+  kGetWindowTextW,
   kFindWindowA,
   kFindWindowExA,
   kPostMessageA,
@@ -54,8 +54,8 @@ Entry table[] = {
     {"GetCursorPos", nullptr, nullptr},
     {"WindowFromPoint", nullptr, nullptr},
     {"RedrawWindow", nullptr, nullptr},
-    {"GetWindowTextLengthA", nullptr, nullptr},
-    {"GetWindowTextA", nullptr, nullptr},
+    {"GetWindowTextLengthW", nullptr, nullptr},
+    {"GetWindowTextW", nullptr, nullptr},
     {"FindWindowA", nullptr, nullptr},
     {"FindWindowExA", nullptr, nullptr},
     {"PostMessageA", nullptr, nullptr},
@@ -143,12 +143,12 @@ BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags) {
   return Function<decltype(&::RedrawWindow)>(kRedrawWindow)(hWnd, update, region, flags);
 }
 
-int GetWindowTextLengthA(HWND hWnd) {
-  return Function<decltype(&::GetWindowTextLengthA)>(kGetWindowTextLengthA)(hWnd);
+int GetWindowTextLengthW(HWND hWnd) {
+  return Function<decltype(&::GetWindowTextLengthW)>(kGetWindowTextLengthW)(hWnd);
 }
 
-int GetWindowTextA(HWND hWnd, LPSTR text, int maxCount) {
-  return Function<decltype(&::GetWindowTextA)>(kGetWindowTextA)(hWnd, text, maxCount);
+int GetWindowTextW(HWND hWnd, LPWSTR text, int maxCount) {
+  return Function<decltype(&::GetWindowTextW)>(kGetWindowTextW)(hWnd, text, maxCount);
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {

@@ -228,6 +228,25 @@ bool SetText(HWND window, const std::string& text) {
          result != 0;
 }
 
+UINT AnsiCodePageOf(HANDLE process) {
+  using QueryFn = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  // PROCESS_BASIC_INFORMATION: the PEB's address is its second field.
+  ULONG_PTR basic[6] = {};
+  constexpr ULONG kProcessBasicInformation = 0;
+  if (!query || query(process, kProcessBasicInformation, basic, sizeof basic, nullptr) != 0) return 0;
+  // PEB.AnsiCodePageData; the table begins with its header size, then its code page.
+  constexpr std::size_t kAnsiTableOffset = sizeof(void*) == 8 ? 0xA0 : 0x58;
+  void* table = nullptr;
+  USHORT header[2] = {};
+  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(basic[1]) + kAnsiTableOffset, &table,
+                         sizeof table, nullptr) ||
+      !table || !ReadProcessMemory(process, table, header, sizeof header, nullptr))
+    return 0;
+  return header[1];
+}
+
 std::vector<HWND> VisibleWindowsOf(DWORD processId) { return FindWindows(processId, nullptr, nullptr); }
 
 HWND WaitForWindow(DWORD processId, HANDLE process, const wchar_t* className, const wchar_t* title,

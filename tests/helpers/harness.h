@@ -64,6 +64,13 @@ std::string Text(HWND window);
 std::wstring WideText(HWND window);
 bool SetText(HWND window, const std::string& text);
 
+// The system code page another process runs under: the code page of the table its
+// PEB points to (AnsiCodePageData); 0 when it cannot be read. Under Wine a program
+// takes the code page of the locale on Wine's command line, and one started by
+// CreateProcess that of its parent: a test chooses the program's code page by the
+// locale it runs under itself, and this shows that the program has it.
+UINT AnsiCodePageOf(HANDLE process);
+
 // Visible top-level windows of a process.
 std::vector<HWND> VisibleWindowsOf(DWORD processId);
 // Its visible top-level window of that class and title (either may be null: any),

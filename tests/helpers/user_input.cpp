@@ -67,4 +67,18 @@ void TypeText(const char* ascii) {
   }
 }
 
+void TypeCharacters(std::wstring_view text) {
+  for (const wchar_t c : text) {
+    INPUT inputs[2] = {};
+    for (INPUT& input : inputs) {
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+    Sleep(kStepPauseMs);
+  }
+}
+
 }  // namespace user_input

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <string_view>
 
 namespace user_input {
 
@@ -14,5 +15,8 @@ void ClickAt(POINT screen);
 // `modifiers` are virtual keys held around the key.
 void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
 void TypeText(const char* ascii);  // digits and letters only
+// Characters as a keyboard of any language types them (VK_PACKET: the window gets
+// each as WM_CHAR in UTF-16), whatever the system's code page.
+void TypeCharacters(std::wstring_view text);
 
 }  // namespace user_input

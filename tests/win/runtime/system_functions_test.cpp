@@ -27,8 +27,8 @@ const Source kSources[] = {
     {"PatBlt", "gdi32.dll"},              {"SetCapture", "user32.dll"},
     {"ReleaseCapture", "user32.dll"},     {"GetWindowRect", "user32.dll"},
     {"IsRectEmpty", "user32.dll"},        {"GetCursorPos", "user32.dll"},
-    {"WindowFromPoint", "user32.dll"},    {"GetWindowTextLengthA", "user32.dll"},
-    {"GetWindowTextA", "user32.dll"},     {"FindWindowA", "user32.dll"},
+    {"WindowFromPoint", "user32.dll"},    {"GetWindowTextLengthW", "user32.dll"},
+    {"GetWindowTextW", "user32.dll"},     {"FindWindowA", "user32.dll"},
     {"FindWindowExA", "user32.dll"},      {"PostMessageA", "user32.dll"},
 };
 
