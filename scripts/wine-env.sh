@@ -44,7 +44,8 @@ _wine_xvfb_start() {
 # One prefix made once per machine and Wine version (by scripts/setup, or on first use)
 # and copied wherever a prefix is wanted: a copy takes seconds, a new prefix much more,
 # above all where Wine's 32-bit side runs emulated.
-WINE_TEMPLATE=${TREMBLIX_CACHE:-$HOME/.cache/tremblix}/wineprefix-$(/usr/lib/wine/wine64 --version 2>/dev/null)
+WINE_TEMPLATE=${TREMBLIX_CACHE:-$HOME/.cache/tremblix}/wineprefix-$(/usr/lib/wine/wine64 --version 2>/dev/null |
+  head -n 1 | tr -c 'A-Za-z0-9.+\n-' '_')
 
 # Whether PREFIX is a finished prefix. One made while 32-bit code could not run has an
 # empty syswow64, and every 32-bit program in it fails: it is not sound once wine32 runs.
@@ -115,17 +116,24 @@ wine_lanes_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
   export TREMBLIX_LANES=$build/lanes
   mkdir -p "$TREMBLIX_LANES"
-  local ids=()
+  # The lanes are made side by side: a prefix's copy and its first start take seconds.
+  local ids=() starts=()
   for lane in $(seq "$count"); do
     local prefix=$TREMBLIX_LANES/$lane/wineprefix
     _wine_xvfb_start $((${XVFB_FIRST_DISPLAY:-90} + 10 * (lane - 1)))
-    # Each run starts from a clean copy: nothing a test left in the prefix carries over.
-    rm -rf "$TREMBLIX_LANES/$lane"
-    DISPLAY=$_wine_display _wine_prefix_make "$prefix"
+    [ "$lane" = 1 ] && DISPLAY=$_wine_display wine_template_make
     printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$_wine_display" "$prefix" >"$TREMBLIX_LANES/$lane.env"
-    DISPLAY=$_wine_display _wine_server_start "$prefix"
+    _wine_env_prefixes+=("$prefix")
+    # Each run starts from a clean copy: nothing a test left in a prefix carries over.
+    (
+      rm -rf "$TREMBLIX_LANES/$lane"
+      _wine_prefix_make "$prefix"
+      DISPLAY=$_wine_display _wine_server_start "$prefix"
+    ) &
+    starts+=($!)
     ids+=("{\"id\": \"$lane\", \"slots\": 1}")
   done
+  wait "${starts[@]}"
   local IFS=,
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"lane": [%s]}]}\n' "${ids[*]}" \
     >"$TREMBLIX_LANES/spec.json"

@@ -5,7 +5,9 @@ execute_process(COMMAND ${EMULATOR} ${EXE} --gtest_list_tests
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed: ${result}")
 endif()
-string(REPLACE "\r" "" listing "${listing}")
+# A list of lines: the parameters printed after the tests may hold ';', '[' and ']',
+# which a CMake list would take for its own.
+string(REGEX REPLACE "[];[\r]" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(listed)
 foreach(line IN LISTS lines)
