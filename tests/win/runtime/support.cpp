@@ -8,9 +8,30 @@ namespace {
 
 Record record;
 
+UINT_PTR clocks[2] = {};  // the creation event's thread timers, ended with the window
+
+void EndClocks() {
+  for (UINT_PTR& clock : clocks) {
+    if (clock) KillTimer(nullptr, clock);
+    clock = 0;
+  }
+}
+
+template <UINT kPeriodMs>
+void CALLBACK OnClockTick(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (UINT_PTR& clock : clocks)
+    if (clock == timer) clock = 0;
+  const std::size_t colourTicks = record.ticks[form::kColourTimer.index].size();
+  if (kPeriodMs == 250) record.colourTicksAtQuarter = colourTicks;
+  if (kPeriodMs == 750) record.colourTicksAtThreeQuarters = colourTicks;
+}
+
 void OnCreate(rt::Form&) {
   ++record.creates;
-  record.createdAt = GetTickCount();
+  EndClocks();
+  clocks[0] = SetTimer(nullptr, 0, 250, OnClockTick<250>);
+  clocks[1] = SetTimer(nullptr, 0, 750, OnClockTick<750>);
 }
 void OnCloseQuery(rt::Form&) { ++record.closeQueries; }
 void OnDestroy(rt::Form& form) {
@@ -71,6 +92,7 @@ MainWindowFixture::MainWindowFixture() {
 
 MainWindowFixture::~MainWindowFixture() {
   if (Alive()) DestroyWindow(hwnd);
+  EndClocks();
   PumpFor(20);
 }
 

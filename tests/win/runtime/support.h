@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,17 @@ struct MouseCall {
 };
 struct Record {
   int creates = 0;
-  DWORD createdAt = 0;  // GetTickCount() at the creation event, just after the timers start
   int closeQueries = 0;
   int destroys = 0;
   bool windowExistedAtDestroy = false;
   std::vector<rt::ControlRef> clicks;       // control per click
   std::vector<DWORD> ticks[form::kControlCount];  // GetTickCount() per tick, per timer
   std::vector<MouseCall> mouse;
+  // Thread timers of 250 and 750 ms started at the creation event, beside the form's
+  // timers, and how many colour ticks had come when each first ticked. A thread's timers
+  // come in the order they fall due, so the colour timer's first tick can be placed
+  // between them however late a busy thread dispatches them all.
+  std::optional<std::size_t> colourTicksAtQuarter, colourTicksAtThreeQuarters;
 };
 Record& Recorded();
 

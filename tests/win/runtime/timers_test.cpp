@@ -20,14 +20,16 @@ class RuntimeTimers : public ::testing::Test, public MainWindowFixture {
 TEST_F(RuntimeTimers, ColourTimerFirstTicksAbout500MsAfterCreation) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(rt::Interval(*form, form::kColourTimer), 500);
-  ASSERT_TRUE(PumpUntil([&] { return !Ticks(form::kColourTimer).empty(); }, 3000));
   // The creation event comes right after the timers start; creating the window itself
   // can take a while on a busy machine.
   ASSERT_EQ(Recorded().creates, 1);
-  // Bounds midway to a tick at once and to one a whole period late.
-  const DWORD after = Ticks(form::kColourTimer)[0] - Recorded().createdAt;
-  EXPECT_GE(after, 250u);
-  EXPECT_LT(after, 750u);
+  // Bounds midway to a tick at once and to one a whole period late, as clocks of this
+  // thread started with the timer: a busy thread (the first paint, a loaded machine)
+  // dispatches every timer late, but in the order they fell due.
+  ASSERT_TRUE(PumpUntil([&] { return Recorded().colourTicksAtThreeQuarters.has_value(); }, 5000));
+  EXPECT_EQ(Recorded().colourTicksAtQuarter, std::optional<std::size_t>(0)) << "ticked at once";
+  EXPECT_EQ(Recorded().colourTicksAtThreeQuarters, std::optional<std::size_t>(1))
+      << "no tick, or more than one, within 750 ms";
 }
 
 TEST_F(RuntimeTimers, StoppedTimersNeverTickUntilGivenAPositiveInterval) {
