@@ -134,7 +134,13 @@ struct IdleCost {
   // Clicking every 10 ms over cpuWindowMs: "required" is the required clicker, "bare" the
   // bare timer (no themed one).
   Figure clickingCpuMs;
-  Pair stoppedCpuMs;  // over cpuWindowMs, the floor being the empty window; first round
+  // Over cpuWindowMs in the first round, each with its window shown: the program and the
+  // bare floor, and the required floor; -1 where it could not be read.
+  Pair stoppedCpuMs;
+  double stoppedRequiredCpuMs = -1;
+  // Not judged: the clicking rounds' ratios to the required clicker once the program's own
+  // stopped CPU time (its other timers, which the clicker has not) is taken off.
+  PairedRatios clickingLessStoppedVsRequired;
   double cpuWindowMs = 0;
   int rounds = 0;
   std::string note;

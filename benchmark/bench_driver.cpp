@@ -97,14 +97,20 @@ void PrintIdleCost(const bench::IdleCost& idle) {
   FigureRow(Format("CPU time in %.0f s, clicking every 10 ms (ms", seconds) + rounds +
                 "; floors: the required clicker, the bare timer)",
             "%.1f", idle.clickingCpuMs, true);
+  if (idle.clickingLessStoppedVsRequired.pairs > 0) {
+    Row("  the same, less the program's CPU time when stopped (its other timers)",
+        Format("%.1f", idle.clickingCpuMs.program - idle.stoppedCpuMs.program), "",
+        RatioCell(idle.clickingLessStoppedVsRequired), "", "", "", "", "", "");
+  }
   if (idle.stoppedCpuMs.program < 0 || idle.rounds == 0) {
     PlainRow(Format("CPU time in %.0f s, stopped (ms)", seconds), "-", "< 1 % of one core", "not measured");
     return;
   }
   const double stoppedPercent = 100 * idle.stoppedCpuMs.program / idle.cpuWindowMs;
-  Row(Format("CPU time in %.0f s, stopped (ms; one round)", seconds),
-      Format("%.1f", idle.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent), "", "", "", "",
-      Format("%.1f", idle.stoppedCpuMs.floor), "", "< 1 % of one core", Verdict(stoppedPercent < kIdleCpuGoalPercent));
+  Row(Format("CPU time in %.0f s, stopped (ms; first round)", seconds),
+      Format("%.1f", idle.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent),
+      Format("%.1f", idle.stoppedRequiredCpuMs), "", "", "", Format("%.1f", idle.stoppedCpuMs.floor), "",
+      "< 1 % of one core", Verdict(stoppedPercent < kIdleCpuGoalPercent));
 }
 
 std::string RhythmCell(double clicks, double perWindow, double closest, double bursts, double catchUps) {

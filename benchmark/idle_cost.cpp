@@ -86,10 +86,11 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
                  now[3].peakWorkingSetKb, now[0].privateKb, now[1].privateKb, now[2].privateKb, now[3].privateKb);
 
     if (round == 0) {
-      // Not judged by pairs: under 1 % of a core, whatever the floor does.
-      const std::vector<double> stopped = CpuOver({&programUsage, &bareUsage});
-      result.stoppedCpuMs = {stopped[0], stopped[1]};
-      std::fprintf(stderr, "idle cost: stopped %.1f / %.1f ms\n", stopped[0], stopped[1]);
+      // Judged as under 1 % of a core, whatever the floors do.
+      const std::vector<double> stopped = CpuOver({&programUsage, &requiredUsage, &bareUsage});
+      result.stoppedCpuMs = {stopped[0], stopped[2]};
+      result.stoppedRequiredCpuMs = stopped[1];
+      std::fprintf(stderr, "idle cost: stopped %.1f / %.1f / %.1f ms\n", stopped[0], stopped[1], stopped[2]);
     }
     required->Close(requiredWindow);
     themed.Close(themedWindow);
@@ -124,6 +125,11 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   result.peakWorkingSetKb = FigureOf(workingSet);
   result.privateKb = FigureOf(privateKb);
   result.clickingCpuMs = FigureOf(clicking);
+  if (result.stoppedCpuMs.program >= 0) {
+    std::vector<double> lessStopped;
+    for (const double used : clicking.program) lessStopped.push_back(used > 0 ? used - result.stoppedCpuMs.program : -1);
+    result.clickingLessStoppedVsRequired = RatiosOfPairs(lessStopped, clicking.required);
+  }
   return result;
 }
 
