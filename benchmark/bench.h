@@ -25,8 +25,24 @@ struct PairedRatios {
   int pairs = 0;
 };
 PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor);
-// "start-up median ratio vs themed: 1.04 (min 0.97, max 1.12, 9 pairs)"
-std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName = "themed");
+// "start-up median ratio vs required floor: 1.04 (min 0.97, max 1.12, 9 pairs)"
+std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName = "required floor");
+// A figure meets a goal of at most `most` times its floor when some pair was measured and
+// the median of the pairs' ratios is no more than that.
+bool WithinGoal(const PairedRatios& ratios, double most);
+
+// One measure of the program and of each floor, round by round: entry i of each list is
+// round i, 0 or less where it was not measured. The required floor does what the program
+// must; the themed and bare floors show where that stands.
+struct Series {
+  std::vector<double> program, required, themed, bare;
+};
+// The medians of each, and the program's ratio to each floor as medians of the rounds' pairs.
+struct Figure {
+  double program = 0, required = 0, themed = 0, bare = 0;
+  PairedRatios vsRequired, vsThemed, vsBare;
+};
+Figure FigureOf(const Series& series);
 
 // Programs are started through the harness: harness::Process, harness::Tremblix.
 using harness::Process;
@@ -91,48 +107,45 @@ struct Programs {
   std::string tremblix;
   std::string floorWindow;
   std::string floorClicker;
-  std::string floorThemed;  // floorWindow with the program's manifest and one button
-  // Optional: the themed floor showing the main window's Chinese texts in its font, to
-  // tell what those texts cost at start-up from the rest.
-  std::string floorText;
+  std::string floorThemed;    // floorWindow with the program's manifest and one button
+  std::string floorRequired;  // the themed floor with the main window's texts, inside OLE
+  std::string floorRequiredClicker;  // floorClicker reading the handle box on each tick
 };
 
-// Figures of one program, or the same figure of the program and its floor; `themed`
-// is the themed floor's, where it was measured.
+// Figures of the program and its floor, measured at the same time (for the rhythm, the
+// required clicker).
 struct Pair {
   double program = 0;
   double floor = 0;
-  double themed = 0;
-};
-
-// One start-up measure of the program against each floor, launch by launch.
-struct StartUpRatios {
-  PairedRatios bare;
-  PairedRatios themed;
 };
 
 struct StartUp {
-  Pair visibleMs;   // medians: process creation to the window being visible
-  Pair paintedMs;   // ... to its client area showing what it will show
-  Pair cpuMs;       // the process's CPU time by then
-  StartUpRatios visibleRatios;
-  StartUpRatios paintedRatios;  // the judged figure: painted, against the themed floor
-  StartUpRatios cpuRatios;
-  PairedRatios paintedVsText;  // painted, against the text floor, where it was run
+  Figure visibleMs;  // process creation to the window being visible
+  Figure paintedMs;  // ... to its client area showing what it will show: the judged one
+  Figure cpuMs;      // the process's CPU time by then
   int launches = 0;
   std::string note;  // empty when every launch was measured
 };
 StartUp MeasureStartUp(const Programs& programs, int launches);
 
 struct IdleCost {
-  Pair peakWorkingSetKb;
-  Pair privateKb;
-  Pair stoppedCpuMs;   // over cpuWindowMs, the floor being the empty window
-  Pair clickingCpuMs;  // clicking every 10 ms, the floor being the bare timer
+  Figure peakWorkingSetKb;  // after kIdleBeforeMemoryMs, all floors beside
+  Figure privateKb;
+  // Clicking every 10 ms over cpuWindowMs: "required" is the required clicker, "bare" the
+  // bare timer (no themed one).
+  Figure clickingCpuMs;
+  // Over cpuWindowMs in the first round, each with its window shown: the program and the
+  // bare floor, and the required floor; -1 where it could not be read.
+  Pair stoppedCpuMs;
+  double stoppedRequiredCpuMs = -1;
+  // Not judged: the clicking rounds' ratios to the required clicker once the program's own
+  // stopped CPU time (its other timers, which the clicker has not) is taken off.
+  PairedRatios clickingLessStoppedVsRequired;
   double cpuWindowMs = 0;
+  int rounds = 0;
   std::string note;
 };
-IdleCost MeasureIdleCost(const Programs& programs);
+IdleCost MeasureIdleCost(const Programs& programs, int rounds);
 
 struct Rhythm {
   int periodMs = 0;
@@ -141,6 +154,7 @@ struct Rhythm {
   Pair closestMs;   // the closest two presses
   Pair bursts;      // presses closer than half the period to the one before
   Pair catchUps;    // ... of which the one before came late by as much: the schedule held
+  bool holds = false;  // RhythmHolds
 };
 // The left-button presses a recording target holds from entry `from` on.
 struct Presses {
@@ -151,6 +165,10 @@ struct Presses {
   int catchUps = 0;  // bursts that only make up for the late press before them
 };
 Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
+// The rhythm is judged against the required clicker's own in the same window: a rate of
+// at least `leastRate` times its rate and no more bursts than it had (Wine's timer makes
+// up for a late tick in both alike).
+bool RhythmHolds(const Presses& program, const Presses& floor, double leastRate);
 
 struct ClickRhythm {
   std::vector<Rhythm> periods;

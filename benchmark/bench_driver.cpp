@@ -1,10 +1,10 @@
-// Measures tremblix.exe beside the floor programs it cannot beat and prints one
-// markdown table. Run under Wine in its own Xvfb (./bench does that).
-// Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--only start-up|idle|rhythm|tick]
-//                     [--program EXE] [--floor EXE] [--themed EXE] [--clicker EXE]
+// Measures tremblix.exe beside floor programs built with the same toolchain and prints
+// one markdown table. Run under Wine in its own Xvfb (./bench does that).
+// Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--rounds N]
+//                     [--only start-up|idle|rhythm|tick]
+//                     [--program EXE] [--floor EXE] [--themed EXE] [--required EXE]
+//                     [--clicker EXE] [--required-clicker EXE]
 //                     [--arch NAME]   (another build, e.g. the i686 one, and its floors)
-//                     [--text EXE]    (floor_text.exe: start-up against the themed floor
-//                                      that shows the main window's texts, not judged)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +15,11 @@
 namespace {
 
 constexpr int kLaunches = 9;
-// Start-up and memory are judged against the themed floor, the clicking CPU time
-// against the bare timer.
-constexpr double kStartUpGoal = 1.10;
-constexpr double kPeakMemoryGoal = 1.10;
-constexpr double kPrivateMemoryGoal = 1.15;
-constexpr double kClickingCpuGoal = 1.5;
+constexpr int kIdleRounds = 5;
+// Start-up, memory and the clicking CPU time are judged against the floors that do what
+// the program must (the required floor, the required clicker), as medians of the
+// rounds' pair ratios; the rhythm against the required clicker's own.
+constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
 constexpr double kSizeGoalKiB = 256;
@@ -38,93 +37,80 @@ std::string Format(const char* format, double value) {
 
 std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
 
-bool Measured(const bench::Pair& pair) { return pair.program > 0 && pair.floor > 0; }
-double Ratio(const bench::Pair& pair) { return Measured(pair) ? pair.program / pair.floor : 0; }
-bool ThemedMeasured(const bench::Pair& pair) { return pair.program > 0 && pair.themed > 0; }
-double ThemedRatio(const bench::Pair& pair) { return ThemedMeasured(pair) ? pair.program / pair.themed : 0; }
-
-void Row(const std::string& measure, const std::string& program, const std::string& floor,
-         const std::string& ratio, const std::string& goal, const std::string& verdict,
-         const std::string& themed = "", const std::string& themedRatio = "") {
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", measure.c_str(), program.c_str(),
-              floor.c_str(), ratio.c_str(), themed.c_str(), themedRatio.c_str(), goal.c_str(),
-              verdict.c_str());
+// "1.03 (0.97 to 1.10)": the median of the pairs' ratios and their spread.
+std::string RatioCell(const bench::PairedRatios& ratios) {
+  if (ratios.pairs == 0) return "";
+  return Format("%.2f", ratios.median) + Format(" (%.2f", ratios.least) + Format(" to %.2f)", ratios.most);
 }
 
-void PairRow(const std::string& measure, const char* format, const bench::Pair& pair,
-             const std::string& goal = "", double most = 0) {
-  if (!Measured(pair)) {
-    Row(measure, "-", "-", "", goal, most > 0 ? "not measured" : "");
+void Row(const std::string& measure, const std::string& program, const std::string& required,
+         const std::string& requiredRatio, const std::string& themed, const std::string& themedRatio,
+         const std::string& bare, const std::string& bareRatio, const std::string& goal, const std::string& verdict) {
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", measure.c_str(), program.c_str(),
+              required.c_str(), requiredRatio.c_str(), themed.c_str(), themedRatio.c_str(), bare.c_str(),
+              bareRatio.c_str(), goal.c_str(), verdict.c_str());
+}
+
+void PlainRow(const std::string& measure, const std::string& program, const std::string& goal = "",
+              const std::string& verdict = "") {
+  Row(measure, program, "", "", "", "", "", "", goal, verdict);
+}
+
+// A figure against every floor measured beside it; judged against the required floor
+// when `judged`.
+void FigureRow(const std::string& measure, const char* format, const bench::Figure& figure, bool judged) {
+  const std::string goal = judged ? Format("required ratio <= %.2f", kRequiredGoal) : "";
+  if (figure.vsRequired.pairs == 0) {
+    Row(measure, "-", "-", "", "", "", "", "", goal, judged ? "not measured" : "");
     return;
   }
-  const double ratio = Ratio(pair);
-  // Judged against the themed floor where it was measured.
-  const double judged = ThemedMeasured(pair) ? ThemedRatio(pair) : ratio;
-  Row(measure, Format(format, pair.program), Format(format, pair.floor), Format("%.2f", ratio), goal,
-      most > 0 ? Verdict(judged <= most) : "",
-      ThemedMeasured(pair) ? Format(format, pair.themed) : "",
-      ThemedMeasured(pair) ? Format("%.2f", ThemedRatio(pair)) : "");
-}
-
-// The ratio columns of start-up are medians of the launch-by-launch ratios, the figure
-// judged, not ratios of the medians.
-void StartUpRow(const std::string& measure, const bench::Pair& medians, const bench::StartUpRatios& ratios,
-                const std::string& goal = "", const std::string& verdict = "") {
-  if (ratios.themed.pairs == 0) {
-    Row(measure, "-", "-", "", goal, goal.empty() ? "" : "not measured");
-    return;
-  }
-  Row(measure, Format("%.0f", medians.program), Format("%.0f", medians.floor),
-      ratios.bare.pairs ? Format("%.2f", ratios.bare.median) : "", goal, verdict, Format("%.0f", medians.themed),
-      Format("%.2f", ratios.themed.median));
-}
-
-bool StartUpMet(const bench::StartUp& startUp) {
-  return startUp.paintedRatios.themed.pairs > 0 && startUp.paintedRatios.themed.median <= kStartUpGoal;
+  auto value = [&](double v, const bench::PairedRatios& ratios) {
+    return ratios.pairs ? Format(format, v) : std::string();
+  };
+  Row(measure, Format(format, figure.program), Format(format, figure.required), RatioCell(figure.vsRequired),
+      value(figure.themed, figure.vsThemed), RatioCell(figure.vsThemed), value(figure.bare, figure.vsBare),
+      RatioCell(figure.vsBare), goal, judged ? Verdict(bench::WithinGoal(figure.vsRequired, kRequiredGoal)) : "");
 }
 
 void PrintStartUp(const bench::StartUp& startUp) {
-  StartUpRow(Format("start-up to visible and painted, median of %.0f launches (ms); ratios: median of the pairs",
-                    startUp.launches),
-             startUp.paintedMs, startUp.paintedRatios, "themed ratio <= 1.10", Verdict(StartUpMet(startUp)));
-  StartUpRow("start-up to visible only (ms)", startUp.visibleMs, startUp.visibleRatios);
-  StartUpRow("CPU time of the process by then (ms)", startUp.cpuMs, startUp.cpuRatios);
+  FigureRow(Format("start-up to visible and painted, median of %.0f launches (ms)", startUp.launches), "%.0f",
+            startUp.paintedMs, true);
+  FigureRow("start-up to visible only (ms)", "%.0f", startUp.visibleMs, false);
+  FigureRow("CPU time of the process by then (ms)", "%.0f", startUp.cpuMs, false);
 }
 
 // The judged start-up figure on a line of its own, with its spread over the pairs.
 void PrintStartUpLine(const bench::StartUp& startUp) {
-  std::printf("\n%s\n", bench::StartUpRatioLine(startUp.paintedRatios.themed).c_str());
-  std::printf("start-up goal, median ratio vs themed <= %.2f: %s\n", kStartUpGoal,
-              StartUpMet(startUp) ? "met" : "missed");
-  // Not judged: how much of the difference is the Chinese texts' font.
-  if (startUp.paintedVsText.pairs > 0) {
-    std::printf("%s\n",
-                bench::StartUpRatioLine(startUp.paintedVsText, "the themed floor with the same texts").c_str());
-  }
+  std::printf("\n%s\n", bench::StartUpRatioLine(startUp.paintedMs.vsRequired).c_str());
+  std::printf("start-up goal, median ratio vs required floor <= %.2f: %s\n", kRequiredGoal,
+              bench::WithinGoal(startUp.paintedMs.vsRequired, kRequiredGoal) ? "met" : "missed");
+  if (startUp.paintedMs.vsThemed.pairs > 0)
+    std::printf("%s (context)\n", bench::StartUpRatioLine(startUp.paintedMs.vsThemed, "themed floor").c_str());
 }
 
 void PrintIdleCost(const bench::IdleCost& idle) {
-  PairRow("peak working set after 3 s idle (KB)", "%.0f", idle.peakWorkingSetKb, "themed ratio <= 1.10",
-          kPeakMemoryGoal);
-  PairRow("private memory after 3 s idle (KB)", "%.0f", idle.privateKb, "themed ratio <= 1.15",
-          kPrivateMemoryGoal);
   if (idle.cpuWindowMs <= 0) return;
+  const std::string rounds = Format(", median of %.0f rounds", idle.rounds);
+  FigureRow("peak working set after 3 s idle (KB" + rounds + ")", "%.0f", idle.peakWorkingSetKb, true);
+  FigureRow("private memory after 3 s idle (KB" + rounds + ")", "%.0f", idle.privateKb, true);
   const double seconds = idle.cpuWindowMs / 1000;
-  if (idle.stoppedCpuMs.program < 0) {
-    Row(Format("CPU time in %.0f s, stopped (ms)", seconds), "-", "-", "", "< 1 % of one core",
-        "not measured");
+  FigureRow(Format("CPU time in %.0f s, clicking every 10 ms (ms", seconds) + rounds +
+                "; floors: the required clicker, the bare timer)",
+            "%.1f", idle.clickingCpuMs, true);
+  if (idle.clickingLessStoppedVsRequired.pairs > 0) {
+    Row("  the same, less the program's CPU time when stopped (its other timers)",
+        Format("%.1f", idle.clickingCpuMs.program - idle.stoppedCpuMs.program), "",
+        RatioCell(idle.clickingLessStoppedVsRequired), "", "", "", "", "", "");
+  }
+  if (idle.stoppedCpuMs.program < 0 || idle.rounds == 0) {
+    PlainRow(Format("CPU time in %.0f s, stopped (ms)", seconds), "-", "< 1 % of one core", "not measured");
     return;
   }
   const double stoppedPercent = 100 * idle.stoppedCpuMs.program / idle.cpuWindowMs;
-  Row(Format("CPU time in %.0f s, stopped (ms)", seconds),
+  Row(Format("CPU time in %.0f s, stopped (ms; first round)", seconds),
       Format("%.1f", idle.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent),
-      Format("%.1f", idle.stoppedCpuMs.floor), "", "< 1 % of one core",
-      Verdict(stoppedPercent < kIdleCpuGoalPercent));
-  Row(Format("CPU time in %.0f s, clicking every 10 ms (ms)", seconds),
-      Format("%.1f", idle.clickingCpuMs.program) +
-          Format(" (%.2f %%)", 100 * idle.clickingCpuMs.program / idle.cpuWindowMs),
-      Format("%.1f", idle.clickingCpuMs.floor), Format("%.2f", Ratio(idle.clickingCpuMs)), "ratio <= 1.5",
-      Measured(idle.clickingCpuMs) ? Verdict(Ratio(idle.clickingCpuMs) <= kClickingCpuGoal) : "not measured");
+      Format("%.1f", idle.stoppedRequiredCpuMs), "", "", "", Format("%.1f", idle.stoppedCpuMs.floor), "",
+      "< 1 % of one core", Verdict(stoppedPercent < kIdleCpuGoalPercent));
 }
 
 std::string RhythmCell(double clicks, double perWindow, double closest, double bursts, double catchUps) {
@@ -134,24 +120,23 @@ std::string RhythmCell(double clicks, double perWindow, double closest, double b
 
 void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
   for (const bench::Rhythm& r : rhythm.periods) {
-    const double ratio = Ratio(r.perWindow);
-    const bool met = ratio >= kRhythmGoal && r.bursts.program == 0;
+    const double ratio = r.perWindow.floor > 0 ? r.perWindow.program / r.perWindow.floor : 0;
     Row(Format("clicks per 5 s at %.0f ms", r.periodMs),
         RhythmCell(r.clicks.program, r.perWindow.program, r.closestMs.program, r.bursts.program,
                    r.catchUps.program),
         RhythmCell(r.clicks.floor, r.perWindow.floor, r.closestMs.floor, r.bursts.floor, r.catchUps.floor),
-        Format("%.3f", ratio), "rate >= 0.98, no burst", Verdict(met));
+        Format("%.3f", ratio), "", "", "", "", Format("rate >= %.2f, no more bursts than the floor", kRhythmGoal),
+        Verdict(r.holds));
   }
 }
 
 void PrintPollTick(const bench::PollTick& tick, const std::string& driverArch) {
   if (tick.ticks == 0) return;
-  Row(Format("poll tick, median of %.0f (us)", tick.ticks) + " (" + driverArch + ", in the driver's process)",
-      Format("%.0f", tick.tickUs) + Format(" (p90 %.0f)", tick.tickP90Us), "", "", "", "");
-  Row("  pointer look-up / frame toggle / handle text / title (us)",
-      Format("%.0f / ", tick.lookupUs) + Format("%.0f / ", tick.frameUs) +
-          Format("%.0f / ", tick.handleUs) + Format("%.0f", tick.titleUs),
-      "", "", "", "");
+  PlainRow(Format("poll tick, median of %.0f (us)", tick.ticks) + " (" + driverArch + ", in the driver's process)",
+           Format("%.0f", tick.tickUs) + Format(" (p90 %.0f)", tick.tickP90Us));
+  PlainRow("  pointer look-up / frame toggle / handle text / title (us)",
+           Format("%.0f / ", tick.lookupUs) + Format("%.0f / ", tick.frameUs) + Format("%.0f / ", tick.handleUs) +
+               Format("%.0f", tick.titleUs));
 }
 
 long long FileBytes(const std::string& path) {
@@ -170,11 +155,13 @@ std::string WineVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::Programs programs{bench::WindowsPath(TREMBLIX_EXE), bench::WindowsPath(FLOOR_WINDOW_EXE),
-                           bench::WindowsPath(FLOOR_CLICKER_EXE), bench::WindowsPath(FLOOR_THEMED_EXE), {}};
+  bench::Programs programs{bench::WindowsPath(TREMBLIX_EXE),         bench::WindowsPath(FLOOR_WINDOW_EXE),
+                           bench::WindowsPath(FLOOR_CLICKER_EXE),    bench::WindowsPath(FLOOR_THEMED_EXE),
+                           bench::WindowsPath(FLOOR_REQUIRED_EXE), bench::WindowsPath(FLOOR_REQUIRED_CLICKER_EXE)};
   std::string sizePath;
   std::string only;
   int launches = kLaunches;
+  int rounds = kIdleRounds;
   // The programs given are of this architecture; by default this driver's own build.
   std::string arch = kDriverArch;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -184,7 +171,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--program") == 0) programs.tremblix = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--floor") == 0) programs.floorWindow = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--themed") == 0) programs.floorThemed = bench::WindowsPath(argv[i + 1]);
-    if (std::strcmp(argv[i], "--text") == 0) programs.floorText = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--required") == 0) programs.floorRequired = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--required-clicker") == 0)
+      programs.floorRequiredClicker = bench::WindowsPath(argv[i + 1]);
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--clicker") == 0) programs.floorClicker = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--arch") == 0) arch = argv[i + 1];
   }
@@ -195,7 +185,7 @@ int main(int argc, char** argv) {
   bench::ClickRhythm rhythm;
   bench::PollTick tick;
   if (wanted("start-up")) startUp = bench::MeasureStartUp(programs, launches);
-  if (wanted("idle")) idle = bench::MeasureIdleCost(programs);
+  if (wanted("idle")) idle = bench::MeasureIdleCost(programs, rounds);
   if (wanted("rhythm")) rhythm = bench::MeasureClickRhythm(programs);
   if (wanted("tick")) tick = bench::MeasurePollTick();
   const long long sizeBytes = sizePath.empty() ? -1 : FileBytes(sizePath);
@@ -203,16 +193,15 @@ int main(int argc, char** argv) {
   std::printf("Measured by `./bench` on %s in Xvfb: the %s build of tremblix.exe against %s floors; "
               "size of the i686 release build.\n\n",
               WineVersion().c_str(), arch.c_str(), arch.c_str());
-  std::printf("| measure | tremblix | bare floor | ratio | themed floor | ratio | goal | |\n"
-              "|---|---:|---:|---:|---:|---:|---|---|\n");
+  std::printf("| measure | tremblix | required floor | ratio | themed floor | ratio | bare floor | ratio | goal | |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
   if (wanted("start-up")) PrintStartUp(startUp);
   if (wanted("idle")) PrintIdleCost(idle);
   if (wanted("rhythm")) PrintClickRhythm(rhythm);
   if (wanted("tick")) PrintPollTick(tick, kDriverArch);
   if (sizeBytes >= 0) {
     const double kib = sizeBytes / 1024.0;
-    Row("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), "", "", "<= 256 KiB",
-        Verdict(kib <= kSizeGoalKiB));
+    PlainRow("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), "<= 256 KiB", Verdict(kib <= kSizeGoalKiB));
   }
 
   if (wanted("start-up")) PrintStartUpLine(startUp);

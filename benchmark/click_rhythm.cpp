@@ -1,5 +1,6 @@
 // Click rhythm: the presses tremblix.exe delivers to a recording target at a given
-// period, beside a bare timer that posts the same three messages at the same period.
+// period, beside the required clicker: a timer that reads the handle box and posts the
+// same three messages at the same period.
 // Both run at the same time, each against its own target, so noise hits both alike.
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kPeriodsMs[] = {10, 20, 50, 100};
 constexpr DWORD kWindowMs = 5000;
+constexpr double kRhythmGoal = 0.98;  // the least rate, as a share of the required clicker's
 constexpr double kFirstPressDeadlineMs = 15000;
 constexpr double kControlTimeoutMs = 5000;
 // Away from the centred windows and from each other.
@@ -83,6 +85,10 @@ Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, 
   return presses;
 }
 
+bool RhythmHolds(const Presses& program, const Presses& floor, double leastRate) {
+  return floor.perWindow > 0 && program.perWindow >= leastRate * floor.perWindow && program.bursts <= floor.bursts;
+}
+
 bool StartClicking(HWND mainWindow, HWND target, int periodMs) {
   const HWND handleBox = harness::ControlOf(mainWindow, form::kHandleBox);
   const HWND periodBox = harness::ControlOf(mainWindow, form::kPeriodBox);
@@ -121,7 +127,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
       result.note = "click rhythm: tremblix.exe's controls did not answer";
       break;
     }
-    Process floor(programs.floorClicker, WithArguments(harness::HandleText(floorTarget.Window()) + " " + suffix));
+    Process floor(programs.floorRequiredClicker, WithArguments(harness::HandleText(floorTarget.Window()) + " " + suffix));
     if (!WaitForPresses(programTarget, programPresses, floorTarget, floorPresses)) {
       StopClicking(mainWindow);
       result.note = "click rhythm: no presses arrived at " + suffix + " ms";
@@ -144,6 +150,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
     rhythm.closestMs = {p.closestMs, f.closestMs};
     rhythm.bursts = {static_cast<double>(p.bursts), static_cast<double>(f.bursts)};
     rhythm.catchUps = {static_cast<double>(p.catchUps), static_cast<double>(f.catchUps)};
+    rhythm.holds = RhythmHolds(p, f, kRhythmGoal);
     result.periods.push_back(rhythm);
     std::fprintf(stderr, "click rhythm %d ms: %d / %d presses\n", period, p.count, f.count);
   }

@@ -33,6 +33,26 @@ std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName) 
   return text;
 }
 
+bool WithinGoal(const PairedRatios& ratios, double most) { return ratios.pairs > 0 && ratios.median <= most; }
+
+Figure FigureOf(const Series& series) {
+  auto medianOfMeasured = [](const std::vector<double>& values) {
+    std::vector<double> measured;
+    for (const double v : values)
+      if (v > 0) measured.push_back(v);
+    return Median(measured);
+  };
+  Figure figure;
+  figure.program = medianOfMeasured(series.program);
+  figure.required = medianOfMeasured(series.required);
+  figure.themed = medianOfMeasured(series.themed);
+  figure.bare = medianOfMeasured(series.bare);
+  figure.vsRequired = RatiosOfPairs(series.program, series.required);
+  figure.vsThemed = RatiosOfPairs(series.program, series.themed);
+  figure.vsBare = RatiosOfPairs(series.program, series.bare);
+  return figure;
+}
+
 HWND FirstWindow(const Process& program, double deadlineMs) {
   if (!program.Started()) return nullptr;
   return harness::WaitForWindow(program.Id(), program.Handle(), nullptr, nullptr, deadlineMs, 1);

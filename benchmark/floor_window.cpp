@@ -1,20 +1,23 @@
 // The start-up and memory floors: the least a Win32 program does to show one empty
 // window of the main window's size and style, built with the same toolchain and flags.
-// Built twice. The bare floor is that window alone. The themed floor (THEMED_FLOOR)
-// adds the program's own application manifest (its Common Controls 6 dependency,
-// floor_themed.rc) and one push button, so that themed comctl32 loads and draws as it
-// does in tremblix.exe; themed controls are kept on purpose, so start-up and memory
-// are judged against it. Whatever tremblix.exe costs beyond that is its own.
-// A third build (TEXT_FLOOR, the themed floor's manifest too) shows the main window's
-// Chinese texts in the main window's font, in controls of the same kinds: it is not
-// judged against, it shows what the font the texts need costs (bench_driver --themed).
+// Built three times. The bare floor is that window alone. The themed floor
+// (THEMED_FLOOR) adds the program's own application manifest (its Common Controls 6
+// dependency, floor_themed.rc) and one push button, so that themed comctl32 loads and
+// draws as it does in tremblix.exe. The required floor (REQUIRED_FLOOR, the same
+// manifest) is what the program must do at the least: it shows the main window's Chinese
+// texts in the main window's font, in controls of the same kinds, and runs its whole
+// life between OleInitialize and OleUninitialize, as the program must. Start-up and
+// memory are judged against the required floor; the other two show where it stands.
 #include <windows.h>
+#if defined(REQUIRED_FLOOR)
+#include <ole2.h>
+#endif
 
 namespace {
 
-#if defined(TEXT_FLOOR)
-constexpr wchar_t kClass[] = L"TremblixBenchTextFloor";
-constexpr wchar_t kTitle[] = L"tremblix text floor";
+#if defined(REQUIRED_FLOOR)
+constexpr wchar_t kClass[] = L"TremblixBenchRequiredFloor";
+constexpr wchar_t kTitle[] = L"tremblix required floor";
 #elif defined(THEMED_FLOOR)
 constexpr wchar_t kClass[] = L"TremblixBenchThemedFloor";
 constexpr wchar_t kTitle[] = L"tremblix themed floor";
@@ -33,7 +36,7 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-#ifdef TEXT_FLOOR
+#ifdef REQUIRED_FLOOR
 // The main window's texts where its controls stand, in its font (form/main_window.cpp).
 struct Text {
   const wchar_t* className;
@@ -62,9 +65,7 @@ bool CreateTexts(HWND window, HINSTANCE instance) {
 }
 #endif
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int Run(HINSTANCE instance) {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = FloorProc;
   wc.hInstance = instance;
@@ -78,7 +79,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2,
       kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
-#if defined(TEXT_FLOOR)
+#if defined(REQUIRED_FLOOR)
   if (!CreateTexts(window, instance)) return 1;
 #elif defined(THEMED_FLOOR)
   // The manifest makes this the themed button class of Common Controls 6.
@@ -90,4 +91,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
   return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+#if defined(REQUIRED_FLOOR)
+  // The program starts OLE before anything else and ends it last (runtime/process.cpp).
+  const bool ole = SUCCEEDED(OleInitialize(nullptr));
+  const int result = Run(instance);
+  if (ole) OleUninitialize();
+  return result;
+#else
+  return Run(instance);
+#endif
 }

@@ -1,6 +1,9 @@
-// Memory after idling, and the CPU time a program uses while it waits or clicks.
+// Memory after idling, and the CPU time a program uses while it waits or clicks, in
+// rounds: each round starts the program beside its floors anew, so each gives one pair
+// per floor, and the figures judged are the medians of the pairs' ratios.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "benchmark/bench.h"
 #include "tests/helpers/recording_target_process.h"
@@ -11,64 +14,122 @@ namespace {
 constexpr DWORD kIdleBeforeMemoryMs = 3000;
 constexpr DWORD kCpuWindowMs = 10000;
 constexpr int kClickPeriodMs = 10;
-constexpr DWORD kClickerStartMs = 500;  // past the bare clicker's own start-up
+constexpr DWORD kClickerStartMs = 500;  // past the clickers' own start-up
 constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
-constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
+constexpr RECT kRequiredTargetPlace = {440, 540, 840, 780};
+constexpr RECT kBareTargetPlace = {860, 20, 1260, 520};
 
-// CPU time the two processes use over the same kCpuWindowMs; -1 where it cannot be read.
-Pair CpuOver(const ProcessUsage& program, const ProcessUsage& floor) {
-  const double program0 = program.Read().cpuMs, floor0 = floor.Read().cpuMs;
+// The CPU time each process uses over the same kCpuWindowMs; -1 where it cannot be read.
+std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages) {
+  std::vector<double> before;
+  for (const ProcessUsage* usage : usages) before.push_back(usage->Read().cpuMs);
   Sleep(kCpuWindowMs);
-  const double program1 = program.Read().cpuMs, floor1 = floor.Read().cpuMs;
-  return {program0 < 0 || program1 < 0 ? -1 : program1 - program0,
-          floor0 < 0 || floor1 < 0 ? -1 : floor1 - floor0};
+  std::vector<double> used;
+  for (size_t i = 0; i < usages.size(); ++i) {
+    const double after = usages[i]->Read().cpuMs;
+    used.push_back(before[i] < 0 || after < 0 ? -1 : after - before[i]);
+  }
+  return used;
+}
+
+// Started in the order given: the program and the floor it is judged against swap
+// places from round to round, so that neither always starts on a quieter machine.
+std::unique_ptr<Process> Start(const std::string& path, const harness::StartOptions& options = kNoConsole) {
+  return std::make_unique<Process>(path, options);
 }
 
 }  // namespace
 
-IdleCost MeasureIdleCost(const Programs& programs) {
+IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   IdleCost result;
   result.cpuWindowMs = kCpuWindowMs;
-  Process program(programs.tremblix, kNoConsole);
-  Process floor(programs.floorWindow, kNoConsole);
-  Process themed(programs.floorThemed, kNoConsole);
-  const HWND mainWindow = FirstWindow(program);
-  const HWND floorWindow = FirstWindow(floor);
-  const HWND themedWindow = FirstWindow(themed);
-  if (!mainWindow || !floorWindow || !themedWindow) {
-    result.note = "idle cost: a program showed no window";
-    return result;
-  }
-  const ProcessUsage programUsage(programs.tremblix, program.Handle());
-  const ProcessUsage floorUsage(programs.floorWindow, floor.Handle());
-  const ProcessUsage themedUsage(programs.floorThemed, themed.Handle());
-  Sleep(kIdleBeforeMemoryMs);
-  const Usage programNow = programUsage.Read(), floorNow = floorUsage.Read(), themedNow = themedUsage.Read();
-  result.peakWorkingSetKb = {programNow.peakWorkingSetKb, floorNow.peakWorkingSetKb,
-                             themedNow.peakWorkingSetKb};
-  result.privateKb = {programNow.privateKb, floorNow.privateKb, themedNow.privateKb};
-
-  result.stoppedCpuMs = CpuOver(programUsage, floorUsage);
-  std::fprintf(stderr, "idle cost: stopped %.1f / %.1f ms\n", result.stoppedCpuMs.program,
-               result.stoppedCpuMs.floor);
-  floor.Close(floorWindow);
-  themed.Close(themedWindow);
-
   harness::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
-  harness::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);
-  if (!programTarget.Started() || !floorTarget.Started() ||
-      !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
-    result.note = "idle cost: could not start clicking";
+  harness::RecordingTarget requiredTarget("bench-required-cpu", kRequiredTargetPlace);
+  harness::RecordingTarget bareTarget("bench-bare-cpu", kBareTargetPlace);
+  if (!programTarget.Started() || !requiredTarget.Started() || !bareTarget.Started()) {
+    result.note = "idle cost: a recording target did not start";
     return result;
   }
-  Process clicker(programs.floorClicker,
-                  WithArguments(harness::HandleText(floorTarget.Window()) + " " + std::to_string(kClickPeriodMs)));
-  Sleep(kClickerStartMs);
-  const ProcessUsage clickerUsage(programs.floorClicker, clicker.Handle());
-  result.clickingCpuMs = CpuOver(programUsage, clickerUsage);
-  StopClicking(mainWindow);
-  std::fprintf(stderr, "idle cost: clicking %.1f / %.1f ms\n", result.clickingCpuMs.program,
-               result.clickingCpuMs.floor);
+  Series workingSet, privateKb, clicking;
+  for (int round = 0; round < rounds; ++round) {
+    const bool programFirst = round % 2 == 0;
+    std::unique_ptr<Process> program, required;
+    if (programFirst) program = Start(programs.tremblix);
+    required = Start(programs.floorRequired);
+    if (!programFirst) program = Start(programs.tremblix);
+    Process themed(programs.floorThemed, kNoConsole);
+    Process bare(programs.floorWindow, kNoConsole);
+    const HWND mainWindow = FirstWindow(*program);
+    const HWND requiredWindow = FirstWindow(*required);
+    const HWND themedWindow = FirstWindow(themed);
+    const HWND bareWindow = FirstWindow(bare);
+    if (!mainWindow || !requiredWindow || !themedWindow || !bareWindow) {
+      result.note = "idle cost: a program showed no window";
+      break;
+    }
+    const ProcessUsage programUsage(programs.tremblix, program->Handle());
+    const ProcessUsage requiredUsage(programs.floorRequired, required->Handle());
+    const ProcessUsage themedUsage(programs.floorThemed, themed.Handle());
+    const ProcessUsage bareUsage(programs.floorWindow, bare.Handle());
+    Sleep(kIdleBeforeMemoryMs);
+    const Usage now[] = {programUsage.Read(), requiredUsage.Read(), themedUsage.Read(), bareUsage.Read()};
+    workingSet.program.push_back(now[0].peakWorkingSetKb);
+    workingSet.required.push_back(now[1].peakWorkingSetKb);
+    workingSet.themed.push_back(now[2].peakWorkingSetKb);
+    workingSet.bare.push_back(now[3].peakWorkingSetKb);
+    privateKb.program.push_back(now[0].privateKb);
+    privateKb.required.push_back(now[1].privateKb);
+    privateKb.themed.push_back(now[2].privateKb);
+    privateKb.bare.push_back(now[3].privateKb);
+    std::fprintf(stderr, "idle cost round %d: working set %.0f / %.0f / %.0f / %.0f KB, private %.0f / %.0f / %.0f / %.0f KB\n",
+                 round + 1, now[0].peakWorkingSetKb, now[1].peakWorkingSetKb, now[2].peakWorkingSetKb,
+                 now[3].peakWorkingSetKb, now[0].privateKb, now[1].privateKb, now[2].privateKb, now[3].privateKb);
+
+    if (round == 0) {
+      // Judged as under 1 % of a core, whatever the floors do.
+      const std::vector<double> stopped = CpuOver({&programUsage, &requiredUsage, &bareUsage});
+      result.stoppedCpuMs = {stopped[0], stopped[2]};
+      result.stoppedRequiredCpuMs = stopped[1];
+      std::fprintf(stderr, "idle cost: stopped %.1f / %.1f / %.1f ms\n", stopped[0], stopped[1], stopped[2]);
+    }
+    required->Close(requiredWindow);
+    themed.Close(themedWindow);
+    bare.Close(bareWindow);
+
+    if (!StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
+      result.note = "idle cost: could not start clicking";
+      break;
+    }
+    auto clickerFor = [](const harness::RecordingTarget& target) {
+      return WithArguments(harness::HandleText(target.Window()) + " " + std::to_string(kClickPeriodMs));
+    };
+    std::unique_ptr<Process> requiredClicker, bareClicker;
+    if (programFirst) requiredClicker = Start(programs.floorRequiredClicker, clickerFor(requiredTarget));
+    bareClicker = Start(programs.floorClicker, clickerFor(bareTarget));
+    if (!programFirst) requiredClicker = Start(programs.floorRequiredClicker, clickerFor(requiredTarget));
+    Sleep(kClickerStartMs);
+    const ProcessUsage requiredClickerUsage(programs.floorRequiredClicker, requiredClicker->Handle());
+    const ProcessUsage bareClickerUsage(programs.floorClicker, bareClicker->Handle());
+    const std::vector<double> used = CpuOver({&programUsage, &requiredClickerUsage, &bareClickerUsage});
+    StopClicking(mainWindow);
+    requiredClicker->Close(nullptr);  // the clickers have no window to close
+    bareClicker->Close(nullptr);
+    program->Close(mainWindow);
+    clicking.program.push_back(used[0]);
+    clicking.required.push_back(used[1]);
+    clicking.bare.push_back(used[2]);
+    std::fprintf(stderr, "idle cost round %d: clicking %.1f / %.1f / %.1f ms\n", round + 1, used[0], used[1],
+                 used[2]);
+    result.rounds = round + 1;
+  }
+  result.peakWorkingSetKb = FigureOf(workingSet);
+  result.privateKb = FigureOf(privateKb);
+  result.clickingCpuMs = FigureOf(clicking);
+  if (result.stoppedCpuMs.program >= 0) {
+    std::vector<double> lessStopped;
+    for (const double used : clicking.program) lessStopped.push_back(used > 0 ? used - result.stoppedCpuMs.program : -1);
+    result.clickingLessStoppedVsRequired = RatiosOfPairs(lessStopped, clicking.required);
+  }
   return result;
 }
 

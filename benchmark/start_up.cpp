@@ -95,39 +95,22 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
   return launch;
 }
 
-// The measured launches of one program, round by round; -1 where a launch was not measured.
-struct Launches {
-  std::vector<double> visibleMs, paintedMs, cpuMs;
-};
-
-double MedianOfMeasured(const std::vector<double>& values) {
-  std::vector<double> measured;
-  for (const double v : values)
-    if (v > 0) measured.push_back(v);
-  return Median(measured);
-}
-
-StartUpRatios RatiosOf(const std::vector<double> Launches::*measure, const Launches& program,
-                       const Launches& bare, const Launches& themed) {
-  return {RatiosOfPairs(program.*measure, bare.*measure), RatiosOfPairs(program.*measure, themed.*measure)};
-}
-
 }  // namespace
 
 StartUp MeasureStartUp(const Programs& programs, int launches) {
   StartUp result;
-  // The program and the themed floor it is judged against run one after the other, so
-  // each round gives one pair; the bare floor closes the round.
-  // The text floor, where given, runs last in each round.
-  enum { kProgram, kThemed, kBare, kText, kAll };
-  const int programCount = programs.floorText.empty() ? kText : kAll;
-  const std::string paths[kAll] = {programs.tremblix, programs.floorThemed, programs.floorWindow,
-                                   programs.floorText};
-  const char* const names[kAll] = {"tremblix", "themed", "floor", "text"};
+  // The program and the required floor it is judged against run one after the other, so
+  // each round gives one pair; which of the two goes first alternates from round to round,
+  // so that neither always follows the other's exit. The themed and bare floors close
+  // each round.
+  enum { kProgram, kRequired, kThemed, kBare, kAll };
+  const std::string paths[kAll] = {programs.tremblix, programs.floorRequired, programs.floorThemed,
+                                   programs.floorWindow};
+  const char* const names[kAll] = {"tremblix", "required", "themed", "bare"};
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
   Look looks[kAll];
-  for (int p = 0; p < programCount; ++p) {
+  for (int p = 0; p < kAll; ++p) {
     looks[p] = Learn(paths[p], area, empty);
     if (looks[p].where.empty()) {
       result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
@@ -135,37 +118,32 @@ StartUp MeasureStartUp(const Programs& programs, int launches) {
     }
   }
 
-  Launches measured[kAll];
+  Series visible, painted, cpu;
+  std::vector<double>* const visibleOf[kAll] = {&visible.program, &visible.required, &visible.themed, &visible.bare};
+  std::vector<double>* const paintedOf[kAll] = {&painted.program, &painted.required, &painted.themed, &painted.bare};
+  std::vector<double>* const cpuOf[kAll] = {&cpu.program, &cpu.required, &cpu.themed, &cpu.bare};
   int missed = 0;
   for (int i = 0; i < launches; ++i) {
-    for (int p = 0; p < programCount; ++p) {
+    const int order[kAll] = {i % 2 ? kRequired : kProgram, i % 2 ? kProgram : kRequired, kThemed, kBare};
+    for (const int p : order) {
       const Launch launch = Measure(paths[p], area, looks[p], empty);
       missed += launch.paintedMs < 0;
-      measured[p].visibleMs.push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
-      measured[p].paintedMs.push_back(launch.paintedMs);
-      measured[p].cpuMs.push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
+      visibleOf[p]->push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
+      paintedOf[p]->push_back(launch.paintedMs);
+      cpuOf[p]->push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
       std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", names[p], launch.visibleMs, launch.paintedMs,
                    launch.cpuMs);
     }
     std::fprintf(stderr, "\n");
   }
-  const Launches& program = measured[kProgram];
-  const Launches& bare = measured[kBare];
-  const Launches& themed = measured[kThemed];
   result.launches = launches;
-  result.visibleMs = {MedianOfMeasured(program.visibleMs), MedianOfMeasured(bare.visibleMs),
-                      MedianOfMeasured(themed.visibleMs)};
-  result.paintedMs = {MedianOfMeasured(program.paintedMs), MedianOfMeasured(bare.paintedMs),
-                      MedianOfMeasured(themed.paintedMs)};
-  result.cpuMs = {MedianOfMeasured(program.cpuMs), MedianOfMeasured(bare.cpuMs), MedianOfMeasured(themed.cpuMs)};
-  result.visibleRatios = RatiosOf(&Launches::visibleMs, program, bare, themed);
-  result.paintedRatios = RatiosOf(&Launches::paintedMs, program, bare, themed);
-  result.cpuRatios = RatiosOf(&Launches::cpuMs, program, bare, themed);
-  if (programCount == kAll) result.paintedVsText = RatiosOfPairs(program.paintedMs, measured[kText].paintedMs);
+  result.visibleMs = FigureOf(visible);
+  result.paintedMs = FigureOf(painted);
+  result.cpuMs = FigureOf(cpu);
   if (missed > 0) {
     char text[160];
     std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look",
-                  missed, programCount * launches);
+                  missed, kAll * launches);
     result.note = text;
   }
   return result;

@@ -136,11 +136,87 @@ TEST(BenchmarkStartUp, RatioLineReadsAsTheTableDoes) {
     bench::PairedRatios ratios;
     const char* line;
   } cases[] = {
-      {{1.0449, 0.971, 1.126, 9}, "start-up median ratio vs themed: 1.04 (min 0.97, max 1.13, 9 pairs)"},
-      {{1.1, 1.1, 1.1, 1}, "start-up median ratio vs themed: 1.10 (min 1.10, max 1.10, 1 pairs)"},
-      {{}, "start-up median ratio vs themed: 0.00 (min 0.00, max 0.00, 0 pairs)"},
+      {{1.0449, 0.971, 1.126, 9}, "start-up median ratio vs required floor: 1.04 (min 0.97, max 1.13, 9 pairs)"},
+      {{1.1, 1.1, 1.1, 1}, "start-up median ratio vs required floor: 1.10 (min 1.10, max 1.10, 1 pairs)"},
+      {{}, "start-up median ratio vs required floor: 0.00 (min 0.00, max 0.00, 0 pairs)"},
   };
   for (const auto& c : cases) EXPECT_EQ(bench::StartUpRatioLine(c.ratios), c.line);
+  EXPECT_EQ(bench::StartUpRatioLine({1.2, 1.1, 1.3, 3}, "themed floor"),
+            "start-up median ratio vs themed floor: 1.20 (min 1.10, max 1.30, 3 pairs)");
+}
+
+// Each figure is judged by the median of its rounds' pair ratios against the required
+// floor, never by the ratio of two medians, and an unmeasured round drops out of its pair
+// only.
+TEST(BenchmarkFigure, MediansAndPairRatiosAgainstEachFloor) {
+  bench::Series series;
+  series.program = {105, 120, -1, 100};
+  series.required = {100, 100, 100, 110};
+  series.themed = {70, 80, 90};  // a round short
+  series.bare = {};
+  const bench::Figure f = bench::FigureOf(series);
+  EXPECT_EQ(f.program, 105);  // the median of the measured 100, 105, 120
+  EXPECT_EQ(f.required, 100);
+  EXPECT_EQ(f.themed, 80);
+  EXPECT_EQ(f.bare, 0);
+  // Pairs 1.05, 1.20 and 100/110; round 3 is left out.
+  EXPECT_EQ(f.vsRequired.pairs, 3);
+  EXPECT_NEAR(f.vsRequired.median, 1.05, 1e-9);
+  EXPECT_NEAR(f.vsRequired.least, 100.0 / 110, 1e-9);
+  EXPECT_NEAR(f.vsRequired.most, 1.2, 1e-9);
+  EXPECT_EQ(f.vsThemed.pairs, 2);
+  EXPECT_NEAR(f.vsThemed.median, (1.5 + 1.5) / 2, 1e-9);
+  EXPECT_EQ(f.vsBare.pairs, 0);
+  // Pairs 2/3, 3 and 2/3: the median pair ratio is 2/3, where the ratio of the medians
+  // (200 against 150) would be 4/3.
+  const bench::Figure g = bench::FigureOf({{100, 300, 200}, {150, 100, 300}, {}, {}});
+  EXPECT_NEAR(g.vsRequired.median, 2.0 / 3, 1e-9);
+}
+
+TEST(BenchmarkFigure, WithinGoalOnlyWhenMeasuredAndAtMostTheGoal) {
+  const struct {
+    const char* name;
+    bench::PairedRatios ratios;
+    bool within;
+  } cases[] = {
+      {"below", {1.02, 0.9, 1.3, 5}, true},
+      {"exactly at the goal", {1.05, 1.0, 1.1, 5}, true},
+      {"above", {1.0501, 1.0, 1.1, 5}, false},
+      {"nothing measured", {0, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bench::WithinGoal(c.ratios, 1.05), c.within);
+  }
+}
+
+// The rhythm is judged against the required clicker in the same window: Wine's timer
+// catches up in both, so bursts count only beyond the floor's own.
+TEST(BenchmarkRhythm, HoldsAgainstTheFloorsOwnRhythm) {
+  auto presses = [](double perWindow, int bursts) {
+    bench::Presses p;
+    p.perWindow = perWindow;
+    p.bursts = bursts;
+    return p;
+  };
+  const struct {
+    const char* name;
+    bench::Presses program;
+    bench::Presses floor;
+    bool holds;
+  } cases[] = {
+      {"same rate, no bursts", presses(500, 0), presses(500, 0), true},
+      {"bursts the floor has too", presses(499, 9), presses(500, 9), true},
+      {"fewer bursts than the floor", presses(500, 2), presses(500, 7), true},
+      {"one burst more than the floor", presses(500, 8), presses(500, 7), false},
+      {"rate at 0.98 of the floor's", presses(490, 0), presses(500, 0), true},
+      {"rate below 0.98", presses(489, 0), presses(500, 0), false},
+      {"the floor delivered nothing", presses(500, 0), presses(0, 0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bench::RhythmHolds(c.program, c.floor, 0.98), c.holds);
+  }
 }
 
 }  // namespace

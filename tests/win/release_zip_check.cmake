@@ -1,4 +1,6 @@
-# Fails unless the zip ZIP holds tremblix.exe byte for byte equal to EXE.
+# Fails unless the zip ZIP holds tremblix.exe byte for byte equal to EXE, and the
+# repository's third-party notices NOTICES, which must credit libjpeg-turbo and the
+# Independent JPEG Group as libjpeg-turbo's terms ask of a shipped binary.
 if(NOT EXISTS ${ZIP})
   message(FATAL_ERROR "no release zip at ${ZIP}: build the release build's package target")
 endif()
@@ -13,3 +15,20 @@ if(NOT tested STREQUAL zipped)
   message(FATAL_ERROR "the zip's tremblix.exe (${zipped}) is not the tested one (${tested})")
 endif()
 message(STATUS "the zip holds the tested exe, sha256 ${tested}")
+
+get_filename_component(notices_name ${NOTICES} NAME)
+if(NOT EXISTS ${WORK}/${notices_name})
+  message(FATAL_ERROR "${ZIP} holds no ${notices_name}")
+endif()
+file(READ ${WORK}/${notices_name} zipped_notices)
+file(READ ${NOTICES} committed_notices)
+if(NOT zipped_notices STREQUAL committed_notices)
+  message(FATAL_ERROR "the zip's ${notices_name} differs from the repository's ${NOTICES}")
+endif()
+foreach(needed "libjpeg-turbo" "This software is based in part on the work of the Independent JPEG Group.")
+  string(FIND "${zipped_notices}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the zip's ${notices_name} does not say \"${needed}\"")
+  endif()
+endforeach()
+message(STATUS "the zip holds ${notices_name}, which names libjpeg-turbo")
