@@ -16,7 +16,6 @@ namespace {
 
 using testing_support::HandleText;
 using testing_support::NowMs;
-using testing_support::PumpFor;
 using testing_support::PumpUntil;
 using testing_support::RecorderWindow;
 
@@ -39,8 +38,8 @@ class ClickerMainWindow : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The runtime forgets the form, and the window's timers and queued posts go, within DestroyWindow.
     if (form_ != nullptr) DestroyWindow(rt::WindowOf(*form_));
-    PumpFor(20);  // lets the runtime see the window go
   }
 
   // Presses the Start/Stop button the way a mouse click does: the button reports BN_CLICKED.

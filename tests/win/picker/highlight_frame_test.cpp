@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "screen.h"
 
 namespace picker_test {
@@ -139,14 +141,14 @@ TEST_F(PickerFrameTest, WindowDestroyedWhileShownIsNotDrawnOnErase) {
   ASSERT_EQ(picker::shownFlag, 1);
 
   doomed.Destroy();
-  // Let whatever lay beneath repaint, until the screen holds still.
-  Pixels settled = Capture(around);
-  for (int i = 0; i < 20; ++i) {
-    PumpFor(50);
-    Pixels again = Capture(around);
-    if (again == settled) break;
-    settled = std::move(again);
-  }
+  // What lay beneath shows once no pixel of the window, plain or inverted, is left.
+  const uint32_t ochre = uint32_t{GetRValue(kOchre)} << 16 | uint32_t{GetGValue(kOchre)} << 8 | GetBValue(kOchre);
+  Pixels settled;
+  ASSERT_TRUE(WaitUntil([&] {
+    settled = Capture(around);
+    return std::none_of(settled.data.begin(), settled.data.end(),
+                        [&](uint32_t p) { return p == ochre || p == (ochre ^ 0xFFFFFF); });
+  }));
 
   picker::ToggleHighlight(doomed.handle());
   EXPECT_TRUE(Unchanged(settled, Capture(around)));

@@ -286,7 +286,12 @@ TEST(ReliabilityCaptureLost, ThePollRunsOnUntilTheNextReleaseOnTheCrosshair) {
   ASSERT_TRUE(app.WaitForPick(thief.Window(), kPickDeadlineMs));
   SetForegroundWindow(thief.Window());
   SetCapture(thief.Window());
-  PumpFor(100);
+  // The release goes to the capture of the thread in the foreground: the thief's.
+  ASSERT_TRUE(PumpUntil([&] {
+    GUITHREADINFO foreground{};
+    foreground.cbSize = sizeof foreground;
+    return GetGUIThreadInfo(0, &foreground) && foreground.hwndCapture == thief.Window();
+  }, kPickDeadlineMs));
   app.ReleaseButton();
   EXPECT_TRUE(PumpUntil([&] { return thief.ButtonUps() > 0; }, 2000))
       << "the release still went to the crosshair";

@@ -86,14 +86,19 @@ MainWindowFixture::MainWindowFixture() {
   harness::SetDispatcher(rt::ProcessMessage);
   record = Record{};
   form = rt::LoadWindow(form::MainWindow(), RecordingBindings());
-  if (form) hwnd = rt::WindowOf(*form);
-  PumpFor(50);  // first paints and activation
+  if (!form) return;
+  hwnd = rt::WindowOf(*form);
+  // The tests read the display and the active window: the first paints done and on the
+  // display, the window active. A test checks what it needs itself; here only the wait.
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([&] { return GetActiveWindow() == hwnd; });
+  harness::WaitForArrowPicture(Child(form::kCrosshair), harness::kDeadlineMs);
 }
 
+// The window and its timers are gone when DestroyWindow returns.
 MainWindowFixture::~MainWindowFixture() {
   if (Alive()) DestroyWindow(hwnd);
   EndClocks();
-  PumpFor(20);
 }
 
 HWND MainWindowFixture::Child(rt::ControlRef control) const {

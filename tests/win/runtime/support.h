@@ -16,7 +16,6 @@
 namespace runtime_test {
 
 // The harness's pump, dispatching the way the runtime's loop does (the fixture sets it).
-using harness::PumpFor;
 using harness::PumpUntil;
 
 // Pumps until a thread timer of `ms` has fired. Timers come due in order, so every
