@@ -89,13 +89,25 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
   std::vector<Sample> samples;  // after the warm-up
   Responsiveness answers;
   int picks = 0, missedPicks = 0;
+  std::string firstMiss;  // what the program and this process saw at the first missed pick
   const double start = NowMs();
   double measuredFrom = 0;
   int clicksAtMeasureStart = 0;
   while (NowMs() - start < soakMs) {
     TargetWindow& target = picks % 2 == 0 ? left : right;
     app.DragTo(target.Centre());
-    missedPicks += !app.WaitForPick(target.Window(), 5000);
+    if (!app.WaitForPick(target.Window(), 5000)) {
+      ++missedPicks;
+      if (firstMiss.empty()) {
+        const POINT at = target.Centre();
+        firstMiss = "at pick " + std::to_string(picks + 1) + " the handle box held \"" +
+                    harness::Text(app.Control(form::kHandleBox)) + "\" for target " +
+                    harness::HandleText(target.Window()) + "; under the pointer: " +
+                    harness::HandleText(WindowFromPoint(at)) + ", capture: " +
+                    harness::HandleText(app.Gui().hwndCapture) + ", crosshair: " +
+                    harness::HandleText(app.Control(form::kCrosshair));
+      }
+    }
     app.ReleaseButton();
     const double released = NowMs();
     ++picks;
@@ -157,7 +169,7 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
         << f.name << " climb through the run";
   }
 
-  EXPECT_EQ(missedPicks, 0) << "drags that did not pick their target";
+  EXPECT_EQ(missedPicks, 0) << "drags that did not pick their target; " << firstMiss;
   EXPECT_TRUE(Responsive(answers)) << answers;
   // The floor of window timers is about 10 ms; the drags and a busy machine cost some.
   EXPECT_GT(clicks, kNominalClicksPerSecond * 0.5 * measuredMs / 1000)
