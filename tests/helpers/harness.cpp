@@ -368,7 +368,15 @@ GUITHREADINFO Tremblix::Gui() const {
 
 void Tremblix::DragTo(POINT to) {
   const HWND crosshair = Control(form::kCrosshair);
-  user_input::MoveTo(Centre(crosshair));
+  const POINT centre = Centre(crosshair);
+  user_input::MoveTo(centre);
+  // The program's thread turns the X events it has not read yet into pointer positions
+  // when it next pumps; one of them, older than the move (its window just shown, say),
+  // would put the pointer back where it was. So the program answers a message first,
+  // and the pointer is put on the crosshair again if it moved, before the press.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kDeadlineMs), &answer);
+  PointAt(centre);
   user_input::LeftButton(true);
   // The press handled before the pointer leaves: on a busy machine the program may not
   // have run yet, and a test would wait for a pick against a drag still to begin. The
