@@ -107,7 +107,7 @@ wine_env_start() {
 
 # N lanes for one CTest run: each an own Xvfb and an own copy of the template prefix,
 # described for scripts/lane-env.sh in BUILD_DIR/lanes (TREMBLIX_LANES) and for CTest in
-# BUILD_DIR/lanes/spec.json.
+# BUILD_DIR/lanes/lanes.json.
 wine_lanes_start() {
   local build=$1 count=$2 lane
   mkdir -p "$build"
@@ -136,5 +136,5 @@ wine_lanes_start() {
   wait "${starts[@]}"
   local IFS=,
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"lane": [%s]}]}\n' "${ids[*]}" \
-    >"$TREMBLIX_LANES/spec.json"
+    >"$TREMBLIX_LANES/lanes.json"
 }
