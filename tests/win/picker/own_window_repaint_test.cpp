@@ -38,6 +38,29 @@ HWND CreateUnderneath(const RECT& place) {
   return window;
 }
 
+// Nothing is left for `window` or any of its children to paint.
+bool NothingToPaint(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (!NothingToPaint(child)) return false;
+  return true;
+}
+
+// Waits until the display shows `window` as it has painted itself, and returns that
+// picture of `rect`. A screen read is answered only after everything drawn or exposed
+// before it, and a pump that finds the queue empty handles the exposures and puts what
+// was painted on the display; so the same picture on both sides of such a pump, with
+// nothing left to paint, is the settled one.
+bool Settled(HWND window, const RECT& rect, Pixels* picture) {
+  return WaitUntil([&] {
+    const Pixels before = Capture(rect);
+    Pump();
+    if (!NothingToPaint(window)) return false;
+    *picture = Capture(rect);
+    return *picture == before;
+  }, kDeadlineMs);
+}
+
 struct RepaintCase {
   const char* name;
   int ticks;  // 1: the release erases the frame; 2: the last tick did
@@ -62,20 +85,22 @@ TEST_P(OwnWindowRepaintTest, ReleaseLeavesNoStripInTheWindow) {
   // The window as it paints itself with the title the tick will write.
   rt::SetCaption(*form_, form::kTitleLabel, kTitle);
   RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  PumpFor(300);
-  const Pixels plain = Capture(mainRect);
+  Pixels plain;
+  ASSERT_TRUE(Settled(main, mainRect, &plain));
   ASSERT_NE(plain.At(place.left, (labelRect.top + labelRect.bottom) / 2), kTargetRgb)
       << "the main window is not above the target";
   PointAt({mainRect.right + 60, (place.top + place.bottom) / 2});
   ASSERT_EQ(picker::shownFlag, 0);
 
+  // The labels' painting reaches the display over the frame before the next step.
+  Pixels shown;
   picker::OnPollTick(*form_);  // draws the frame, then writes the title into the label
   ASSERT_EQ(picker::lastWindow, static_cast<int32_t>(reinterpret_cast<intptr_t>(target)));
   rt::SetTextColor(*form_, form::kContactLabel, rt::TextColor(*form_, form::kContactLabel));
-  PumpFor(100);  // the labels' painting reaches the display
+  ASSERT_TRUE(Settled(main, mainRect, &shown));
   for (int tick = 1; tick < GetParam().ticks; ++tick) {
     picker::OnPollTick(*form_);
-    PumpFor(100);
+    ASSERT_TRUE(Settled(main, mainRect, &shown));
   }
   ASSERT_EQ(picker::shownFlag, GetParam().ticks % 2);
   picker::OnRelease(*form_, 0, 0, 0);
