@@ -359,6 +359,31 @@ void Tremblix::Report(const char* what) const {
                NowMs() - process_.CreatedAtMs(), process_.State().c_str());
 }
 
+std::string Tremblix::Situation() const {
+  POINT at{};
+  GetCursorPos(&at);
+  const HWND crosshair = Control(form::kCrosshair);
+  const POINT centre = Centre(crosshair);
+  const GUITHREADINFO gui = Gui();
+  GUITHREADINFO foreground{};
+  foreground.cbSize = sizeof foreground;
+  GetGUIThreadInfo(0, &foreground);
+  DWORD_PTR answer = 0;
+  const bool answers = SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer) != 0;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "pointer at (%ld, %ld) over %s, crosshair %s centred at (%ld, %ld); foreground %s "
+                "with capture %s; the program's active window %s, capture %s, focus %s; "
+                "left button %s; the program %s",
+                at.x, at.y, HandleText(WindowFromPoint(at)).c_str(), HandleText(crosshair).c_str(),
+                centre.x, centre.y, HandleText(GetForegroundWindow()).c_str(),
+                HandleText(foreground.hwndCapture).c_str(), HandleText(gui.hwndActive).c_str(),
+                HandleText(gui.hwndCapture).c_str(), HandleText(gui.hwndFocus).c_str(),
+                (GetAsyncKeyState(VK_LBUTTON) & 0x8000) ? "down" : "up",
+                answers ? "answers messages" : "does not answer within 2 s");
+  return text;
+}
+
 GUITHREADINFO Tremblix::Gui() const {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
@@ -381,7 +406,8 @@ void Tremblix::DragTo(POINT to) {
   // The press handled before the pointer leaves: on a busy machine the program may not
   // have run yet, and a test would wait for a pick against a drag still to begin. The
   // crosshair takes the capture in its press handler.
-  PumpUntil([&] { return Gui().hwndCapture == crosshair; }, kDeadlineMs);
+  if (!PumpUntil([&] { return Gui().hwndCapture == crosshair; }, kDeadlineMs))
+    std::fprintf(stderr, "harness: the press on the crosshair was not taken; %s\n", Situation().c_str());
   user_input::MoveTo(to);
 }
 

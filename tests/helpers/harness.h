@@ -136,6 +136,9 @@ class Tremblix {
   HWND Control(rt::ControlRef control) const { return ControlOf(main_, control); }
   // Where the pointer, the focus and the capture are in its GUI thread.
   GUITHREADINFO Gui() const;
+  // Where the pointer is and what lies under it, the foreground window, where the
+  // capture is, and whether the program answers: for a gesture that went astray.
+  std::string Situation() const;
 
   // Gestures with the real pointer. A drag: the left button pressed on the crosshair
   // and the pointer moved to `to` with it held, then released.

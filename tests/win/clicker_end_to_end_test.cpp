@@ -40,7 +40,8 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   const POINT from = Centre(crosshair), to = Centre(target.Window());
   MoveTo(from);
   LeftButton(true);
-  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == crosshair; })) << "the drag did not start";
+  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == crosshair; }))
+      << "the drag did not start; " << app.Situation();
   constexpr int kSteps = 10;
   for (int step = 1; step <= kSteps; ++step) {
     MoveTo({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
