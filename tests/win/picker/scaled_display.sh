@@ -10,7 +10,7 @@ set -uo pipefail
 
 scaled=$WINEPREFIX-scaled144
 rm -rf "$scaled"
-cp -a "$WINEPREFIX" "$scaled" || exit 1
+"$(dirname "$0")/../../../scripts/prefix-copy" "$WINEPREFIX" "$scaled" || exit 1
 export WINEPREFIX=$scaled
 trap '"$WINESERVER" -k >/dev/null 2>&1' EXIT
 "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
