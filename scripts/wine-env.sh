@@ -6,9 +6,18 @@
 #        wine_lanes_start BUILD_DIR N          (N lanes for CTest, see scripts/lane-env.sh)
 
 # Wine with the locale on its own command line (scripts/wine64), never in this shell.
-WINE64=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64
-WINESERVER=/usr/lib/wine/wineserver64
-[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+# TREMBLIX_WINE=10 chooses Wine 10 from the chroot scripts/setup makes (scripts/wine10).
+_wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ "${TREMBLIX_WINE:-8}" = 10 ]; then
+  WINE64=$_wine_scripts/wine10
+  WINESERVER=$_wine_scripts/wineserver10
+  _wine_version=$("$_wine_scripts/wine10-chroot" /usr/lib/wine/wine64 --version 2>/dev/null)
+else
+  WINE64=$_wine_scripts/wine64
+  WINESERVER=/usr/lib/wine/wineserver64
+  [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+  _wine_version=$(/usr/lib/wine/wine64 --version 2>/dev/null)
+fi
 export WINE64 WINESERVER
 _wine_env_pids=()
 _wine_env_prefixes=()
@@ -44,7 +53,7 @@ _wine_xvfb_start() {
 # One prefix made once per machine and Wine version (by scripts/setup, or on first use)
 # and copied wherever a prefix is wanted: a copy takes seconds, a new prefix much more,
 # above all where Wine's 32-bit side runs emulated.
-WINE_TEMPLATE=${TREMBLIX_CACHE:-$HOME/.cache/tremblix}/wineprefix-$(/usr/lib/wine/wine64 --version 2>/dev/null |
+WINE_TEMPLATE=${TREMBLIX_CACHE:-$HOME/.cache/tremblix}/wineprefix-$(echo "$_wine_version" |
   head -n 1 | tr -c 'A-Za-z0-9.+\n-' '_')
 
 # Whether PREFIX is a finished prefix. One made while 32-bit code could not run has an
@@ -72,14 +81,23 @@ wine_template_make() {
   ) 9>"$WINE_TEMPLATE.lock"
 }
 
-# Makes PREFIX, a copy of the template, unless a sound one is there.
+# Makes PREFIX, a copy of the template that shares its read-only files
+# (scripts/prefix-copy), unless a sound one is there.
 _wine_prefix_make() {
   local prefix=$1
   _wine_prefix_sound "$prefix" && return 0
   wine_template_make
   rm -rf "$prefix"
-  mkdir -p "$(dirname "$prefix")"
-  cp -a "$WINE_TEMPLATE" "$prefix"
+  "$_wine_scripts/prefix-copy" "$WINE_TEMPLATE" "$prefix"
+}
+
+# Sets the display scale of PREFIX, whose server is not running: LogPixels, in dots per
+# inch (96 is 100 %), for every program started in it.
+_wine_prefix_dpi() {
+  local prefix=$1 dpi=$2
+  [ "$dpi" = 96 ] && return 0
+  sed -i "/^\\[Control Panel\\\\\\\\Desktop\\] /a \"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg"
+  grep -qx "\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg"
 }
 
 # Starts the server of PREFIX, so that no test's pipes are held by it.
@@ -107,9 +125,13 @@ wine_env_start() {
 
 # N lanes for one CTest run: each an own Xvfb and an own copy of the template prefix,
 # described for scripts/lane-env.sh in BUILD_DIR/lanes (TREMBLIX_LANES) and for CTest in
-# BUILD_DIR/lanes/lanes.json.
+# BUILD_DIR/lanes/lanes.json, as resource "lane". Given DPIs instead of a count, there is
+# one lane per display scale, each its resource "dpi<N>" (dpi96 is 100 %, dpi144 150 %).
 wine_lanes_start() {
-  local build=$1 count=$2 lane
+  local build=$1 count=$2 lane dpis=()
+  case $count in
+    dpi*) dpis=("${@:2}"); count=${#dpis[@]} ;;
+  esac
   mkdir -p "$build"
   build=$(cd "$build" && pwd)
   export WINEDEBUG=${WINEDEBUG:--all}
@@ -124,17 +146,33 @@ wine_lanes_start() {
     [ "$lane" = 1 ] && DISPLAY=$_wine_display wine_template_make
     printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$_wine_display" "$prefix" >"$TREMBLIX_LANES/$lane.env"
     _wine_env_prefixes+=("$prefix")
+    local dpi=96 type=lane
+    if [ ${#dpis[@]} -gt 0 ]; then type=${dpis[lane - 1]}; dpi=${type#dpi}; fi
     # Each run starts from a clean copy: nothing a test left in a prefix carries over.
     (
       rm -rf "$TREMBLIX_LANES/$lane"
       _wine_prefix_make "$prefix"
+      _wine_prefix_dpi "$prefix" "$dpi"
       DISPLAY=$_wine_display _wine_server_start "$prefix"
     ) &
     starts+=($!)
-    ids+=("{\"id\": \"$lane\", \"slots\": 1}")
+    ids+=("\"$type\": [{\"id\": \"$lane\", \"slots\": 1}]")
   done
   wait "${starts[@]}"
+  # Lanes of one kind are one resource with several ids; of several kinds, one each.
   local IFS=,
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"lane": [%s]}]}\n' "${ids[*]}" \
-    >"$TREMBLIX_LANES/lanes.json"
+  if [ ${#dpis[@]} -eq 0 ]; then
+    ids=("${ids[@]#\"lane\": [}")
+    ids=("${ids[@]%]}")
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"lane": [%s]}]}\n' "${ids[*]}"
+  else
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{%s}]}\n' "${ids[*]}"
+  fi >"$TREMBLIX_LANES/lanes.json"
+}
+
+# Removes the lanes' prefixes once their servers have ended: each run makes them anew.
+wine_lanes_remove() {
+  [ -n "${TREMBLIX_LANES:-}" ] || return 0
+  wine_env_stop
+  rm -rf "$TREMBLIX_LANES"/[0-9]*
 }
