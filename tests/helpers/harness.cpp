@@ -6,10 +6,15 @@
 
 #include "form/main_window.h"
 #include "runtime/form_internal.h"
+#include "tests/helpers/dpi.h"
 #include "tests/helpers/user_input.h"
 
 namespace harness {
 namespace {
+
+// Every program that drives tremblix.exe through here works in physical pixels, from
+// its start: the windows it places and the pixels it reads are where the display has them.
+const bool physicalPixels = (UsePhysicalPixels(), true);
 
 constexpr DWORD kGracefulExitMs = 5000;  // before a left-over process is terminated
 

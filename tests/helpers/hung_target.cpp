@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/helpers/dpi.h"
 #include "tests/helpers/recording.h"
 #include "tests/helpers/hung_target.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: hung_target TITLE LEFT TOP WIDTH HEIGHT\n");
     return 2;
   }
+  harness::UsePhysicalPixels();  // placed in physical pixels, as the tests give them
   const std::string title = argv[1];
   HANDLE wake = CreateEventA(nullptr, TRUE, FALSE, reliability::WakeEventName(title).c_str());
   g_record = recording::CreateRecord(title);

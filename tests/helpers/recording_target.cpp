@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/helpers/dpi.h"
 #include "tests/helpers/recording.h"
 
 namespace {
@@ -103,13 +105,16 @@ void PrintRecord(const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 6) {
-    std::fprintf(stderr, "usage: recording_target TITLE [LEFT TOP WIDTH HEIGHT]\n");
+  if (argc != 2 && argc != 6 && !(argc == 7 && std::strcmp(argv[6], "unaware") == 0)) {
+    std::fprintf(stderr, "usage: recording_target TITLE [LEFT TOP WIDTH HEIGHT [unaware]]\n");
     return 2;
   }
+  // Placed in physical pixels as the tests give them; "unaware": as a program that is
+  // not DPI-aware, whose window the system may stretch, placed in its own pixels.
+  if (argc != 7) harness::UsePhysicalPixels();
   const std::string title = argv[1];
   int left = 100, top = 100, width = 400, height = 500;
-  if (argc == 6) {
+  if (argc >= 6) {
     left = std::atoi(argv[2]);
     top = std::atoi(argv[3]);
     width = std::atoi(argv[4]);

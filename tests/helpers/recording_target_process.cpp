@@ -46,10 +46,12 @@ std::vector<recording::Entry> RecordView::Entries() const {
   return entries;
 }
 
-RecordingTarget::RecordingTarget(const std::string& title, const RECT& where, const std::string& program) {
+RecordingTarget::RecordingTarget(const std::string& title, const RECT& where, const std::string& program,
+                                 Dpi dpi) {
   char arguments[512];
-  std::snprintf(arguments, sizeof arguments, "\"%s\" %ld %ld %ld %ld", title.c_str(), where.left,
-                where.top, where.right - where.left, where.bottom - where.top);
+  std::snprintf(arguments, sizeof arguments, "\"%s\" %ld %ld %ld %ld%s", title.c_str(), where.left,
+                where.top, where.right - where.left, where.bottom - where.top,
+                dpi == Dpi::kUnaware ? " unaware" : "");
   const HANDLE output = CreateOutputFile(outputPath_);
   process_ = std::make_unique<Process>(
       program, StartOptions{arguments, {}, CREATE_NO_WINDOW, output == INVALID_HANDLE_VALUE ? nullptr : output});

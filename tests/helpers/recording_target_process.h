@@ -33,10 +33,14 @@ class RecordView {
 
 class RecordingTarget {
  public:
+  // How the target meets a scaled display: in physical pixels like the tests, or as a
+  // program that is not DPI-aware (its window placed in its own pixels, and stretched
+  // where the system stretches such windows).
+  enum class Dpi { kAware, kUnaware };
   // Starts the program with a window titled `title` at `where` (screen coordinates)
   // and waits until its window and record exist; Started() tells whether that worked.
   RecordingTarget(const std::string& title, const RECT& where,
-                  const std::string& program = BuiltRecordingTarget());
+                  const std::string& program = BuiltRecordingTarget(), Dpi dpi = Dpi::kAware);
   ~RecordingTarget();
   RecordingTarget(const RecordingTarget&) = delete;
   RecordingTarget& operator=(const RecordingTarget&) = delete;

@@ -1,6 +1,7 @@
 #include "tests/helpers/screen.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "common/random.h"
@@ -29,19 +30,54 @@ bool MostlyLight(const Pixels& picture) {
 }
 
 constexpr double kColourPeriodMs = 500;
-constexpr int kLetterPixels = 3;  // exact pixels that show a colour is drawn
+constexpr int kLetterPixels = 6;  // pixels that show a colour is drawn
 // The first colour read may be a tick behind the timer, and a late tick brings the
 // next one in early: the last two of four are a whole period apart, after the read.
 constexpr std::size_t kColourTicks = 4;
 
+// Where the system stretches the program's window (a display scale above 100 % on
+// Windows 8.1 and later, or Wine 10), the letters are smoothed into the background, and
+// where fonts are smoothed their edges are too: a letter's pixel is the background moved
+// some way toward the colour, at least halfway in the strokes.
+constexpr double kLeastBlend = 0.5;
+constexpr double kBlendSteps = 5;  // how far off that line a pixel may lie, per channel
+
+bool ShowsBlendOf(uint32_t pixel, uint32_t colour, uint32_t background) {
+  double along = 0, length = 0;
+  double offsets[3], directions[3];
+  for (int i = 0; i < 3; ++i) {
+    const int shift = 8 * i;
+    const double b = background >> shift & 0xFF;
+    offsets[i] = (pixel >> shift & 0xFF) - b;
+    directions[i] = (colour >> shift & 0xFF) - b;
+    along += offsets[i] * directions[i];
+    length += directions[i] * directions[i];
+  }
+  if (length < 12 * kBlendSteps * kBlendSteps) return false;  // too close to the background to tell
+  const double t = along / length;
+  if (t < kLeastBlend || t > 1.05) return false;
+  double off = 0;
+  for (int i = 0; i < 3; ++i) off += (offsets[i] - t * directions[i]) * (offsets[i] - t * directions[i]);
+  return off <= 3 * kBlendSteps * kBlendSteps;
+}
+
+// The colour most of the label's pixels show: its background, as the display shows it.
+uint32_t Background(const Pixels& label) {
+  std::map<uint32_t, int> counts;
+  for (uint32_t p : label.data) ++counts[p];
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+}
+
 // The tick whose colour the label's letters show, when they show exactly one.
 std::optional<std::size_t> ShownColour(const Pixels& label, const std::vector<uint32_t>& colours) {
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const uint32_t background = uint32_t{GetRValue(face)} << 16 | uint32_t{GetGValue(face)} << 8 | GetBValue(face);
+  if (label.data.empty()) return std::nullopt;
+  const uint32_t background = Background(label);
   std::optional<std::size_t> shown;
   for (std::size_t i = 0; i < colours.size(); ++i) {
     if (colours[i] == background || (shown && colours[*shown] == colours[i])) continue;
-    if (std::count(label.data.begin(), label.data.end(), colours[i]) < kLetterPixels) continue;
+    const auto letter = [&](uint32_t p) { return ShowsBlendOf(p, colours[i], background); };
+    if (std::count_if(label.data.begin(), label.data.end(), letter) < kLetterPixels) continue;
     if (shown) return std::nullopt;
     shown = i;
   }

@@ -27,7 +27,8 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   constexpr int kPeriodMs = 50;
   constexpr size_t kCountedClicks = 40;
 
-  RecordingTarget target("clicker-end-to-end", RECT{850, 100, 1230, 600});
+  // Clear of the tool's window, which stands in the middle of the screen, up to 150 %.
+  RecordingTarget target("clicker-end-to-end", RECT{880, 100, 1260, 600});
   ASSERT_TRUE(target.Started());
   harness::Tremblix app;
   ASSERT_TRUE(app.Started()) << "tremblix.exe did not show its window";

@@ -12,6 +12,7 @@
 
 #include "form/main_window.h"
 #include "screen.h"
+#include "tests/helpers/dpi.h"
 #include "tests/helpers/harness.h"
 #include "tests/helpers/user_input.h"
 
@@ -196,12 +197,13 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
 
   EXPECT_EQ(Text(handleBox_), "");
   EXPECT_EQ(Text(titleLabel_), "");
-  EXPECT_TRUE(WaitUntil([&] { return Capture(around) == before; }, kDeadlineMs));
-  EXPECT_TRUE(Unchanged(before, Capture(around)));
+  EXPECT_TRUE(WaitUntil([&] { return bool(UnchangedAsRepainted(before, Capture(around))); }, kDeadlineMs));
+  EXPECT_TRUE(UnchangedAsRepainted(before, Capture(around)));
 }
 
 TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   ASSERT_NE(crosshair_, nullptr);
+  if (const std::string why = harness::WhyOwnFramesCannotBeChecked(); !why.empty()) GTEST_SKIP() << why;
   const RECT picture = PictureArea(crosshair_);
   const Pixels arrow = Capture(picture);
   const FrameProbe ownFrame(crosshair_);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/helpers/dpi.h"
+
 namespace picker_test {
 
 namespace {
@@ -84,8 +86,20 @@ bool InFrame(const RECT& r, int x, int y) {
   return inside && (x < r.left + 3 || x >= r.right - 3 || y < r.top + 3 || y >= r.bottom - 3);
 }
 
+namespace {
+
+bool Within(uint32_t a, uint32_t b, int steps) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+    if (d > steps || -d > steps) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ::testing::AssertionResult ShowsFrames(const Pixels& before, const Pixels& after,
-                                       const std::vector<RECT>& frames) {
+                                       const std::vector<RECT>& frames, int steps) {
   if (before.data.size() != after.data.size()) return ::testing::AssertionFailure() << "sizes";
   int wrong = 0;
   std::ostringstream first;
@@ -95,7 +109,7 @@ bool InFrame(const RECT& r, int x, int y) {
       for (const RECT& frame : frames) {
         if (InFrame(frame, x, y)) expected ^= kRgbMask;
       }
-      if (after.At(x, y) != expected && wrong++ == 0) {
+      if (!Within(after.At(x, y), expected, steps) && wrong++ == 0) {
         first << "first at (" << x << ", " << y << "): 0x" << std::hex << after.At(x, y)
               << ", expected 0x" << expected << " (was 0x" << before.At(x, y) << ")" << std::dec;
       }
@@ -107,6 +121,11 @@ bool InFrame(const RECT& r, int x, int y) {
 
 ::testing::AssertionResult Unchanged(const Pixels& before, const Pixels& after) {
   return ShowsFrames(before, after, {});
+}
+
+::testing::AssertionResult UnchangedAsRepainted(const Pixels& before, const Pixels& after) {
+  constexpr int kResmoothedSteps = 16;
+  return ShowsFrames(before, after, {}, harness::ProbeUnawareWindows().stretch == 1 ? 0 : kResmoothedSteps);
 }
 
 SolidWindow::SolidWindow(const RECT& place, COLORREF colour, const std::string& title)

@@ -1,0 +1,54 @@
+// The display scale as the test programs meet it. They work in physical pixels on any
+// scale, as a DPI-aware tool does, while tremblix.exe is not DPI-aware: Windows 8.1 and
+// later, and Wine 10, stretch its window on a scaled display; Windows 7 and Wine 8 do not.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace harness {
+
+// user32's DPI functions, looked up by name: Windows 7 has none of them.
+template <typename Fn>
+Fn User32Dpi(const char* name) {
+  return reinterpret_cast<Fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+inline const HANDLE kDpiPerMonitor = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-3));
+inline const HANDLE kDpiPerMonitorV2 = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));
+
+// Makes this process per-monitor DPI-aware where the system knows it; every test
+// program and helper program does so at start, so that window rectangles, the pointer
+// and the display read back are all in physical pixels.
+inline void UsePhysicalPixels() {
+  using SetProcessContext = BOOL(WINAPI*)(HANDLE);
+  if (const auto set = User32Dpi<SetProcessContext>("SetProcessDpiAwarenessContext")) {
+    if (!set(kDpiPerMonitorV2)) set(kDpiPerMonitor);
+  }
+}
+
+// How the system shows a program that is not DPI-aware, as tests/helpers/dpi_probe.exe
+// finds it. Windows 7 and Wine 8 show it as it is; Windows 8.1 and later, and Wine 10,
+// stretch it by the display's DPI / 96.
+struct UnawareWindows {
+  double stretch = 1;  // its windows' size on the display over their own
+  // The thread that owns such a window reads its rectangle, in a per-monitor-aware
+  // context, as another thread does: in physical pixels. Wine 10 gives the owning thread
+  // the window's own, unstretched rectangle instead.
+  bool ownerReadsPhysical = true;
+  std::string details;  // what the probe read, for a message
+};
+std::string BuiltDpiProbe();
+UnawareWindows ProbeUnawareWindows();
+
+// Empty where the tool's frame around its own windows can be checked; else why not: the
+// system gives the tool's poll tick its own windows' rectangles unstretched (Wine 10 on a
+// scaled display), so the frame lands at that rectangle, not where the display shows them.
+std::string WhyOwnFramesCannotBeChecked();
+
+// ProbeUnawareWindows().stretch applied to a length in the window's own pixels.
+int Stretched(int length, double stretch);
+
+}  // namespace harness

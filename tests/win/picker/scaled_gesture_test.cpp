@@ -1,0 +1,162 @@
+// The pick against the built program on any display scale, as the system shows a program
+// that is not DPI-aware: the tool's own window is stretched where the system stretches
+// such windows (Windows 8.1 and later, Wine 10), and so is a target of that kind. The
+// test works in physical pixels; the frame must be the outer three rows and columns of
+// what the display shows, and nothing of it may stay.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "form/main_window.h"
+#include "screen.h"
+#include "tests/helpers/dpi.h"
+#include "tests/helpers/harness.h"
+#include "tests/helpers/recording_target_process.h"
+
+namespace picker_test {
+namespace {
+
+constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
+constexpr uint32_t kInverted = 0x00FFFFFF;
+constexpr SIZE kToolWindow = {292, 106};  // the main window in its own pixels
+constexpr uint32_t kWindowWhite = 0xFFFFFF;  // the recording target's client area
+
+using harness::HandleText;
+using harness::Text;
+using harness::WideText;
+
+// How many pixels of the frame band of `rect` do not show `before` inverted.
+int BandNotInverted(const Pixels& before, const Pixels& now, const RECT& rect) {
+  int wrong = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x)
+      if (InFrame(rect, x, y)) wrong += now.At(x, y) != (before.At(x, y) ^ kInverted);
+  return wrong;
+}
+
+// How many pixels of the frame band of `rect` differ from `before`.
+int BandChanged(const Pixels& before, const Pixels& now, const RECT& rect) {
+  int changed = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x)
+      if (InFrame(rect, x, y)) changed += now.At(x, y) != before.At(x, y);
+  return changed;
+}
+
+struct OwnControl {
+  const char* name;
+  rt::ControlRef control;
+};
+
+// A drag dropped back on one of the tool's own controls outlines that control; the
+// release leaves none of the frame. Only the band is compared: the period box may show
+// its caret, and the labels change while the drag goes on.
+class OwnControlsDropTest : public ::testing::TestWithParam<OwnControl> {
+ protected:
+  void TearDown() override { app_.ReleaseButton(); }
+  harness::Tremblix app_;
+};
+
+TEST_P(OwnControlsDropTest, TheControlIsOutlinedAndTheReleaseLeavesNoFrame) {
+  ASSERT_TRUE(app_.Started()) << "tremblix.exe did not come up";
+  ASSERT_TRUE(WaitForArrowPicture(app_.Control(form::kCrosshair))) << "the main window is not on the display";
+  if (const std::string why = harness::WhyOwnFramesCannotBeChecked(); !why.empty()) GTEST_SKIP() << why;
+  const HWND control = app_.Control(GetParam().control);
+  ASSERT_NE(control, nullptr);
+  const RECT rect = WindowRect(control);
+  const RECT area = Inflated(rect, 6);
+  const Pixels plain = Capture(area);
+
+  app_.DragTo(Centre(control));
+  EXPECT_TRUE(app_.WaitForPick(control)) << "the handle box did not name the control";
+  int notInverted = 0;
+  EXPECT_TRUE(WaitUntil([&] { return (notInverted = BandNotInverted(plain, Capture(area), rect)) == 0; },
+                        kDeadlineMs))
+      << "the control was never outlined exactly: " << notInverted << " pixels of its frame band were not inverted";
+  EXPECT_EQ(WideText(app_.Control(form::kTitleLabel)), WideText(control));
+
+  app_.ReleaseButton();
+  int changed = 0;
+  EXPECT_TRUE(WaitUntil([&] { return (changed = BandChanged(plain, Capture(area), rect)) == 0; }, kDeadlineMs))
+      << changed << " pixels of the frame band stayed changed after the release";
+  // And stay so once the program's timers have run on (a poll still running would blink).
+  ASSERT_TRUE(harness::WaitForColourTicks(app_));
+  EXPECT_EQ(BandChanged(plain, Capture(area), rect), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, OwnControlsDropTest,
+    ::testing::Values(OwnControl{"StartButton", form::kStartStopButton}, OwnControl{"PeriodBox", form::kPeriodBox},
+                      OwnControl{"Banner", form::kBanner}),
+    [](const ::testing::TestParamInfo<OwnControl>& info) { return std::string(info.param.name); });
+
+// Another program that is not DPI-aware, placed in its own pixels, clear of the tool's
+// window (in the middle of the screen) at every scale up to 150 %.
+constexpr RECT kUnawarePlace = {40, 100, 260, 260};
+
+class UnawareTargetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(target_.Started()) << "the target program did not come up";
+    ASSERT_TRUE(app_.Started()) << "tremblix.exe did not come up";
+    ASSERT_TRUE(WaitForArrowPicture(app_.Control(form::kCrosshair))) << "the main window is not on the display";
+  }
+  void TearDown() override { app_.ReleaseButton(); }
+
+  harness::RecordingTarget target_{"Unaware target", kUnawarePlace, harness::BuiltRecordingTarget(),
+                                   harness::RecordingTarget::Dpi::kUnaware};
+  harness::Tremblix app_;
+};
+
+// The target counts the mouse messages it gets in its client area; that is left out.
+Pixels OutsideItsPainting(Pixels pixels, const RECT& rect) {
+  const RECT inner = Inflated(rect, -4);
+  for (int y = inner.top; y < inner.bottom; ++y)
+    for (int x = inner.left; x < inner.right; ++x) pixels.data[(y - pixels.area.top) * (pixels.area.right - pixels.area.left) + (x - pixels.area.left)] = 0;
+  return pixels;
+}
+
+TEST_F(UnawareTargetTest, ItIsPickedAndFramedAsTheDisplayShowsItAndLeftAsItWas) {
+  const double stretch = harness::ProbeUnawareWindows().stretch;
+  const RECT rect = WindowRect(target_.Window());  // physical pixels
+  EXPECT_NEAR(rect.right - rect.left, harness::Stretched(kUnawarePlace.right - kUnawarePlace.left, stretch), 1)
+      << "the target is not shown as the system shows a program that is not DPI-aware";
+  const RECT area = Inflated(rect, 6);
+  // Its window painted and on the display: the same picture on both sides of a pause.
+  Pixels plain;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Pixels before = Capture(area);
+    PumpFor(200);
+    plain = Capture(area);
+    return plain == before && plain.At(Centre(rect).x, Centre(rect).y) == kWindowWhite;
+  }, kDeadlineMs)) << "the target never showed its window settled";
+  plain = OutsideItsPainting(plain, rect);
+  const auto now = [&] { return OutsideItsPainting(Capture(area), rect); };
+
+  app_.DragTo(Centre(target_.Window()));
+  EXPECT_TRUE(app_.WaitForPick(target_.Window())) << "the handle box did not name the target";
+  EXPECT_EQ(Text(app_.Control(form::kTitleLabel)), "Unaware target");
+  EXPECT_TRUE(WaitUntil([&] { return bool(ShowsFrames(plain, now(), {rect})); }, kDeadlineMs));
+  EXPECT_TRUE(ShowsFrames(plain, now(), {rect}))
+      << "the frame is not exactly the outer three rows and columns of the target on the display";
+
+  app_.ReleaseButton();
+  EXPECT_TRUE(WaitUntil([&] { return now() == plain; }, kDeadlineMs));
+  ASSERT_TRUE(harness::WaitForColourTicks(app_));
+  EXPECT_TRUE(Unchanged(plain, now())) << "the drag left a trace on the target";
+  EXPECT_EQ(Text(app_.Control(form::kHandleBox)), HandleText(target_.Window()));
+}
+
+// The tool is not DPI-aware: the system shows its window as it shows any such window.
+TEST_F(UnawareTargetTest, TheToolsWindowIsStretchedAsTheSystemStretchesSuchWindows) {
+  const double stretch = harness::ProbeUnawareWindows().stretch;
+  const RECT window = WindowRect(app_.MainWindow());
+  EXPECT_NEAR(window.right - window.left, harness::Stretched(kToolWindow.cx, stretch), 1) << "stretch " << stretch;
+  EXPECT_NEAR(window.bottom - window.top, harness::Stretched(kToolWindow.cy, stretch), 1) << "stretch " << stretch;
+}
+
+}  // namespace
+}  // namespace picker_test
