@@ -21,11 +21,16 @@ inline const HANDLE kDpiPerMonitorV2 = reinterpret_cast<HANDLE>(static_cast<intp
 
 // Makes this process per-monitor DPI-aware where the system knows it; every test
 // program and helper program does so at start, so that window rectangles, the pointer
-// and the display read back are all in physical pixels.
+// and the display read back are all in physical pixels. A test program that carries the
+// tool's manifest has its awareness fixed by it: then the calling thread, which runs the
+// tests, is made per-monitor aware instead.
 inline void UsePhysicalPixels() {
   using SetProcessContext = BOOL(WINAPI*)(HANDLE);
-  if (const auto set = User32Dpi<SetProcessContext>("SetProcessDpiAwarenessContext")) {
-    if (!set(kDpiPerMonitorV2)) set(kDpiPerMonitor);
+  using SetThreadContext = HANDLE(WINAPI*)(HANDLE);
+  const auto process = User32Dpi<SetProcessContext>("SetProcessDpiAwarenessContext");
+  if (process && (process(kDpiPerMonitorV2) || process(kDpiPerMonitor))) return;
+  if (const auto thread = User32Dpi<SetThreadContext>("SetThreadDpiAwarenessContext")) {
+    if (!thread(kDpiPerMonitorV2)) thread(kDpiPerMonitor);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/helpers/screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -160,7 +161,7 @@ bool WaitForArrowPicture(HWND crosshair, double timeoutMs) {
 bool WaitForColourTicks(Tremblix& app, const std::function<void()>& meanwhile, double timeoutMs) {
   const RECT area = WindowRect(app.Control(form::kContactLabel));
   std::optional<std::size_t> first;
-  return PumpUntil(
+  const bool ticked = PumpUntil(
       [&] {
         if (meanwhile) meanwhile();
         // No more ticks than the time since the start allows.
@@ -170,6 +171,22 @@ bool WaitForColourTicks(Tremblix& app, const std::function<void()>& meanwhile, d
         return shown && *shown >= *first + kColourTicks;
       },
       timeoutMs, 10);
+  if (!ticked) {
+    // What the label showed, for the failure: its background and its commonest other colours.
+    const Pixels label = Capture(area);
+    std::map<uint32_t, int> counts;
+    for (uint32_t p : label.data) ++counts[p];
+    std::vector<std::pair<int, uint32_t>> commonest;
+    for (const auto& [colour, count] : counts) commonest.push_back({count, colour});
+    std::sort(commonest.rbegin(), commonest.rend());
+    std::fprintf(stderr, "harness: the contact label at (%ld, %ld)-(%ld, %ld) never showed four colour ticks "
+                 "(first tick seen: %d); its commonest colours:", area.left, area.top, area.right, area.bottom,
+                 first ? static_cast<int>(*first) : -1);
+    for (std::size_t i = 0; i < commonest.size() && i < 6; ++i)
+      std::fprintf(stderr, " %06X x%d", commonest[i].second, commonest[i].first);
+    std::fprintf(stderr, "\n");
+  }
+  return ticked;
 }
 
 }  // namespace harness

@@ -139,9 +139,11 @@ TEST_F(UnawareTargetTest, ItIsPickedAndFramedAsTheDisplayShowsItAndLeftAsItWas) 
   app_.DragTo(Centre(target_.Window()));
   EXPECT_TRUE(app_.WaitForPick(target_.Window())) << "the handle box did not name the target";
   EXPECT_EQ(Text(app_.Control(form::kTitleLabel)), "Unaware target");
-  EXPECT_TRUE(WaitUntil([&] { return bool(ShowsFrames(plain, now(), {rect})); }, kDeadlineMs));
-  EXPECT_TRUE(ShowsFrames(plain, now(), {rect}))
-      << "the frame is not exactly the outer three rows and columns of the target on the display";
+  // The frame blinks: it is judged while it is on.
+  ::testing::AssertionResult framed = ::testing::AssertionFailure();
+  EXPECT_TRUE(WaitUntil([&] { return bool(framed = ShowsFrames(plain, now(), {rect})); }, kDeadlineMs))
+      << "the frame was never exactly the outer three rows and columns of the target on the display: "
+      << framed.message();
 
   app_.ReleaseButton();
   EXPECT_TRUE(WaitUntil([&] { return now() == plain; }, kDeadlineMs));
