@@ -112,7 +112,7 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     const ProcessUsage bareClickerUsage(programs.floorClicker, bareClicker->Handle());
     const std::vector<double> used = CpuOver({&programUsage, &requiredClickerUsage, &bareClickerUsage});
     StopClicking(mainWindow);
-    requiredClicker->Close(nullptr);  // the clickers have no window to close
+    requiredClicker->Close(nullptr);  // the clickers end on WM_QUIT to their thread
     bareClicker->Close(nullptr);
     program->Close(mainWindow);
     clicking.program.push_back(used[0]);
