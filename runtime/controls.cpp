@@ -98,16 +98,34 @@ void PaintTransparentLabel(HWND hwnd) {
   EndPaint(hwnd, &paint);
 }
 
+// What lies under the label is the window's own background (the form's window draws
+// nothing else): the window erases it into the label's DC, moved to the label's place,
+// so the label shows it through without a paint of the window itself.
+void EraseUnder(HWND hwnd, HDC dc) {
+  const HWND parent = GetParent(hwnd);
+  POINT place = {0, 0};
+  MapWindowPoints(hwnd, parent, &place, 1);
+  POINT origin;
+  OffsetViewportOrgEx(dc, -place.x, -place.y, &origin);
+  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+// Wiped and drawn anew before this returns, in the label's own DC: one paint instead
+// of an erase of the window under it and a paint of the label after.
+void RedrawNow(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
 LRESULT TransparentLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
-      return 1;  // only the text is drawn: what lies under the label shows through
+      EraseUnder(hwnd, reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_PAINT:
       PaintTransparentLabel(hwnd);
       return 0;
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-      if (Form* form = FormOf(GetParent(hwnd))) RepaintUnder(*form, hwnd);
+      RedrawNow(hwnd);
       return result;
     }
   }
@@ -170,17 +188,6 @@ LRESULT ColourControl(Form& form, HWND child, HDC dc, UINT message) {
                         reinterpret_cast<LPARAM>(child));
 }
 
-// The window's own background is painted again under the label at once, so no
-// pixel of its previous text survives; the label draws itself at its next paint.
-void RepaintUnder(Form& form, HWND child) {
-  RECT area;
-  GetWindowRect(child, &area);
-  MapWindowPoints(nullptr, form.hwnd, reinterpret_cast<POINT*>(&area), 2);
-  InvalidateRect(form.hwnd, &area, TRUE);
-  RedrawWindow(form.hwnd, &area, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
-}
-
 void SetContent(Form& form, EditBox box, const ProgramText& text) { SetText(form, box.index, text); }
 ProgramText Content(const Form& form, EditBox box) { return TextOf(form, box.index); }
 
@@ -200,7 +207,7 @@ void SetTextColor(Form& form, TransparentLabel label, uint32_t colour) {
   Control* c = TextControl(form, label.index);
   if (!c) return;
   c->textColour = colour;
-  RepaintUnder(form, c->hwnd);
+  RedrawNow(c->hwnd);  // no pixel of the previous text survives
 }
 
 uint32_t TextColor(const Form& form, TransparentLabel label) {
