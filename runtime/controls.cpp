@@ -1,5 +1,7 @@
 // The controls with a window: creation from the control table, labels, edit boxes,
 // the button and the transparent label, and the text properties.
+#include <iterator>
+
 #include "runtime/form_internal.h"
 #include "runtime/gbk_text.h"
 #include "runtime/gdi.h"
@@ -143,6 +145,12 @@ ProgramText TextOf(const Form& form, int index) {
   if (index < 0 || index >= static_cast<int>(form.controls.size())) return {};
   const HWND hwnd = form.controls[index].hwnd;
   if (!hwnd) return {};
+  // The click tick reads the handle box on every tick: a short text comes in one call,
+  // and only one that fills the buffer is read again at its full length.
+  wchar_t shortText[64];
+  const int gotShort = GetWindowTextW(hwnd, shortText, static_cast<int>(std::size(shortText)));
+  if (gotShort + 1 < static_cast<int>(std::size(shortText)))
+    return GbkFromWide(std::wstring_view(shortText, static_cast<size_t>(gotShort)));
   const int length = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   const int got = GetWindowTextW(hwnd, text.data(), length + 1);
