@@ -214,12 +214,10 @@ PollTick MeasurePollTick();
 struct TickCost {
   double clickTickUs = 0;   // the whole click tick
   double dispatchUs = 0;    // its WM_TIMER through the message loop's handling to the main window
-  double lengthUs = 0;      // the handle box's text length
-  double textUs = 0;        // its text, into a buffer of that length
-  double codePageUs = 0;    // the text through code page 936
+  double readUs = 0;        // the handle box's content as the runtime reads it
+  double codePageUs = 0;    // ... of which the text through code page 936
   double numberUs = 0;      // the text-to-number conversion and the integer truncation
   double postsUs = 0;       // the three posts
-  double readUs = 0;        // the box's content as the runtime reads it: length, text, code page
   double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, wcstol, three posts
   double floorTextUs = 0;
   double floorNumberUs = 0;

@@ -157,10 +157,11 @@ void PrintTickCost(const bench::TickCost& cost, const std::string& driverArch) {
   Row(Format("click tick, median of %.0f (us)", cost.samples) + " (" + driverArch + ", in the driver's process)",
       Format("%.1f", cost.clickTickUs), Format("%.1f", cost.floorTickUs), ratio(cost.clickTickUs, cost.floorTickUs),
       "", "", "", "", "", "");
-  Row("  its WM_TIMER to the main window / box length / box text / code page 936 / text-to-number / three posts (us)",
-      Format("%.2f / ", cost.dispatchUs) + Format("%.2f / ", cost.lengthUs) + Format("%.2f / ", cost.textUs) +
-          Format("%.2f / ", cost.codePageUs) + Format("%.2f / ", cost.numberUs) + Format("%.1f", cost.postsUs),
-      Format("- / - / %.2f / - / ", cost.floorTextUs) + Format("%.2f (wcstol) / ", cost.floorNumberUs) +
+  Row("  its WM_TIMER to the main window / the handle box's text read (of which code page 936) / "
+      "text-to-number / three posts (us)",
+      Format("%.2f / ", cost.dispatchUs) + Format("%.2f", cost.readUs) + Format(" (%.2f) / ", cost.codePageUs) +
+          Format("%.2f / ", cost.numberUs) + Format("%.1f", cost.postsUs),
+      Format("- / %.2f / ", cost.floorTextUs) + Format("%.2f (wcstol) / ", cost.floorNumberUs) +
           Format("%.1f", cost.floorTickUs - cost.floorTextUs - cost.floorNumberUs),
       "", "", "", "", "", "", "");
   Row("colour tick with the repaint it leaves for the loop (us)", Format("%.0f", cost.colourTickUs),

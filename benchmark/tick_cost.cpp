@@ -128,21 +128,14 @@ TickCost MeasureTickCost() {
   timerMessage.message = WM_TIMER;
   timerMessage.wParam = 0xFFFF;
   result.dispatchUs = PerCall([&] { rt::ProcessMessage(timerMessage); });
-  result.lengthUs = PerCall([&] { GetWindowTextLengthW(box); });
-  std::wstring wide;
-  result.textUs = PerCall([&] {
-    const int length = GetWindowTextLengthW(box);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(box, text.data(), length + 1)));
-    wide = text;
-  }) - result.lengthUs;
+  std::wstring wide = harness::WideText(box);
   std::string gbk;
   result.codePageUs = PerCall([&] { gbk = rt::GbkFromWide(wide); });
   volatile int32_t handle = 0;
   result.numberUs = PerCall([&] { handle = common::Truncate(common::TextToNumber(gbk)); });
   const HWND targetWindow = target.Window();
   result.postsUs = PerCall([&] { clicker::PostBackgroundClick(targetWindow, 105, 398); });
-  result.readUs = PerCall([&] { rt::Content(*form, form::kHandleBox); });
+  result.readUs = PerCall([&] { gbk = rt::Content(*form, form::kHandleBox); });
 
   // The required clicker's tick: a fixed buffer, wcstol, the three posts.
   result.floorTextUs = PerCall([&] {
