@@ -154,8 +154,7 @@ ProgramText TextOf(const Form& form, int index) {
   const int length = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   const int got = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<size_t>(got));
-  return GbkFromWide(text);
+  return GbkFromWide(std::wstring_view(text.data(), static_cast<size_t>(got)));
 }
 
 void SetText(Form& form, int index, const ProgramText& text) {

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 namespace rt {
 namespace {
 constexpr UINT kGbk = 936;
@@ -20,10 +18,6 @@ std::wstring WideFromGbk(std::string_view text) {
 
 std::string GbkFromWide(std::wstring_view text) {
   if (text.empty()) return {};
-  // Code page 936 keeps ASCII as it is: digits, such as the handle box's, need no
-  // conversion call.
-  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; }))
-    return std::string(text.begin(), text.end());
   const int size = static_cast<int>(text.size());
   const int length = WideCharToMultiByte(kGbk, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string gbk(static_cast<size_t>(length), '\0');
