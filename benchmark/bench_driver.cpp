@@ -22,7 +22,7 @@ constexpr int kIdleRounds = 5;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
-constexpr double kSizeGoalKiB = 256;
+constexpr double kSizeGoalKiB = 226;
 #if defined(_WIN64)
 constexpr char kDriverArch[] = "x86_64";
 #else
@@ -154,9 +154,9 @@ void PrintPollTick(const bench::PollTick& tick, const std::string& driverArch) {
 void PrintTickCost(const bench::TickCost& cost, const std::string& driverArch) {
   if (cost.samples == 0) return;
   auto ratio = [](double program, double floor) { return floor > 0 ? Format("%.2f", program / floor) : ""; };
+  // The posts' time is as much the target's wake-up as the poster's work: no ratio.
   Row(Format("click tick, median of %.0f (us)", cost.samples) + " (" + driverArch + ", in the driver's process)",
-      Format("%.1f", cost.clickTickUs), Format("%.1f", cost.floorTickUs), ratio(cost.clickTickUs, cost.floorTickUs),
-      "", "", "", "", "", "");
+      Format("%.1f", cost.clickTickUs), Format("%.1f", cost.floorTickUs), "", "", "", "", "", "", "");
   Row("  its WM_TIMER to the main window / the handle box's text read (of which code page 936) / "
       "text-to-number / three posts (us)",
       Format("%.2f / ", cost.dispatchUs) + Format("%.2f", cost.readUs) + Format(" (%.2f) / ", cost.codePageUs) +
@@ -236,7 +236,8 @@ int main(int argc, char** argv) {
   if (wanted("tick-cost")) PrintTickCost(tickCost, kDriverArch);
   if (sizeBytes >= 0) {
     const double kib = sizeBytes / 1024.0;
-    PlainRow("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), "<= 256 KiB", Verdict(kib <= kSizeGoalKiB));
+    PlainRow("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), Format("<= %.0f KiB", kSizeGoalKiB),
+             Verdict(kib <= kSizeGoalKiB));
   }
 
   if (wanted("start-up")) PrintStartUpLine(startUp);
