@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct PairedRatios {
 };
 PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor);
 // "start-up median ratio vs required floor: 1.04 (min 0.97, max 1.12, 9 pairs)"
+std::string RatioLine(const char* measure, const PairedRatios& ratios, const char* floorName);
 std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName = "required floor");
 // A figure meets a goal of at most `most` times its floor when some pair was measured and
 // the median of the pairs' ratios is no more than that.
@@ -60,7 +62,27 @@ struct Usage {
   double cpuMs = -1;             // user and kernel time so far, all threads
   double peakWorkingSetKb = -1;  // the most memory it has had resident
   double privateKb = -1;         // memory of its own (private bytes), resident part under Wine
+  // The same with the exe's image counted as Windows counts it (ImageLayout): Wine reads
+  // an image whose sections are not page-aligned in the file into private pages whole.
+  double privateAsWindowsKb = -1;
 };
+
+// An exe's image as Windows charges it to the process: the pages of its writable sections
+// (data, bss, the import table) are private, its code and read-only pages are not, since
+// they are mapped from the file whatever its file alignment.
+struct ImageLayout {
+  bool valid = false;
+  uint64_t base = 0;  // the preferred load address, where Wine puts an exe
+  uint64_t size = 0;  // SizeOfImage
+  double writableKb = 0;  // the writable sections, each in whole 4 KB pages
+};
+// From the PE headers of the file's bytes; not valid when they cannot be read.
+ImageLayout ImageLayoutOf(const std::string& file);
+// Private memory as Windows counts it, from a /proc/<pid>/smaps text: the anonymous pages
+// of every mapping outside the image, as for the raw figure, and the image's writable
+// pages in place of whatever of the image is anonymous. -1 when the layout is not valid or
+// no mapping starts at its base (the image is not where it was looked for).
+double PrivateAsWindowsKb(const std::string& smaps, const ImageLayout& image);
 
 // Whether a /proc command line is a run of `program` (a Windows path, any case).
 bool RunsProgram(std::string cmdline, const std::string& program);
@@ -74,6 +96,7 @@ class ProcessUsage {
  private:
   HANDLE process_;
   std::string procFolder_;  // under Wine: the Linux process's /proc folder on the Z: drive
+  ImageLayout image_;       // of the program's exe file
 };
 
 // A rectangle of the screen read back pixel by pixel, as the user would see it.
@@ -130,7 +153,8 @@ StartUp MeasureStartUp(const Programs& programs, int launches);
 
 struct IdleCost {
   Figure peakWorkingSetKb;  // after kIdleBeforeMemoryMs, all floors beside
-  Figure privateKb;
+  Figure privateAsWindowsKb;  // judged
+  Figure privateKb;           // raw, as context
   // Clicking every 10 ms over cpuWindowMs: "required" is the required clicker, "bare" the
   // bare timer (no themed one).
   Figure clickingCpuMs;
@@ -138,9 +162,6 @@ struct IdleCost {
   // bare floor, and the required floor; -1 where it could not be read.
   Pair stoppedCpuMs;
   double stoppedRequiredCpuMs = -1;
-  // Not judged: the clicking rounds' ratios to the required clicker once the program's own
-  // stopped CPU time (its other timers, which the clicker has not) is taken off.
-  PairedRatios clickingLessStoppedVsRequired;
   double cpuWindowMs = 0;
   int rounds = 0;
   std::string note;
@@ -188,5 +209,25 @@ struct PollTick {
   std::string note;
 };
 PollTick MeasurePollTick();
+
+// Microseconds per call, medians, in the driver's process (tick_cost.cpp).
+struct TickCost {
+  double clickTickUs = 0;   // the whole click tick
+  double dispatchUs = 0;    // its WM_TIMER through the message loop's handling to the main window
+  double readUs = 0;        // the handle box's content as the runtime reads it
+  double codePageUs = 0;    // ... of which the text through code page 936
+  double numberUs = 0;      // the text-to-number conversion and the integer truncation
+  double postsUs = 0;       // the three posts
+  double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, wcstol, three posts
+  double floorTextUs = 0;
+  double floorNumberUs = 0;
+  double colourTickUs = 0;       // the colour tick and the repaint it leaves for the loop
+  double floorColourTickUs = 0;  // the required clicker's: a static label invalidated
+  double setColourUs = 0;        // the program's colour set: the window erased under the label
+  double labelPaintUs = 0;       // the contact label's own paint
+  int samples = 0;
+  std::string note;
+};
+TickCost MeasureTickCost();
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 // Measures tremblix.exe beside floor programs built with the same toolchain and prints
 // one markdown table. Run under Wine in its own Xvfb (./bench does that).
 // Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--rounds N]
-//                     [--only start-up|idle|rhythm|tick]
+//                     [--only start-up|idle|rhythm|tick|tick-cost]
 //                     [--program EXE] [--floor EXE] [--themed EXE] [--required EXE]
 //                     [--clicker EXE] [--required-clicker EXE]
 //                     [--arch NAME]   (another build, e.g. the i686 one, and its floors)
@@ -22,7 +22,7 @@ constexpr int kIdleRounds = 5;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
-constexpr double kSizeGoalKiB = 256;
+constexpr double kSizeGoalKiB = 226;
 #if defined(_WIN64)
 constexpr char kDriverArch[] = "x86_64";
 #else
@@ -79,29 +79,40 @@ void PrintStartUp(const bench::StartUp& startUp) {
   FigureRow("CPU time of the process by then (ms)", "%.0f", startUp.cpuMs, false);
 }
 
-// The judged start-up figure on a line of its own, with its spread over the pairs.
+// A judged figure on a line of its own, with its spread over the pairs, and its verdict.
+void PrintRatioLine(const char* measure, const bench::PairedRatios& ratios, const char* floorName) {
+  std::printf("%s\n", bench::RatioLine(measure, ratios, floorName).c_str());
+  std::printf("%s goal, median ratio vs %s <= %.2f: %s\n", measure, floorName, kRequiredGoal,
+              bench::WithinGoal(ratios, kRequiredGoal) ? "met" : "missed");
+}
+
 void PrintStartUpLine(const bench::StartUp& startUp) {
-  std::printf("\n%s\n", bench::StartUpRatioLine(startUp.paintedMs.vsRequired).c_str());
-  std::printf("start-up goal, median ratio vs required floor <= %.2f: %s\n", kRequiredGoal,
-              bench::WithinGoal(startUp.paintedMs.vsRequired, kRequiredGoal) ? "met" : "missed");
+  std::printf("\n");
+  PrintRatioLine("start-up", startUp.paintedMs.vsRequired, "required floor");
   if (startUp.paintedMs.vsThemed.pairs > 0)
     std::printf("%s (context)\n", bench::StartUpRatioLine(startUp.paintedMs.vsThemed, "themed floor").c_str());
+}
+
+void PrintIdleLines(const bench::IdleCost& idle) {
+  if (idle.cpuWindowMs <= 0) return;
+  std::printf("\n");
+  PrintRatioLine("clicking CPU", idle.clickingCpuMs.vsRequired, "required clicker");
+  PrintRatioLine("private memory", idle.privateAsWindowsKb.vsRequired, "required floor");
 }
 
 void PrintIdleCost(const bench::IdleCost& idle) {
   if (idle.cpuWindowMs <= 0) return;
   const std::string rounds = Format(", median of %.0f rounds", idle.rounds);
   FigureRow("peak working set after 3 s idle (KB" + rounds + ")", "%.0f", idle.peakWorkingSetKb, true);
-  FigureRow("private memory after 3 s idle (KB" + rounds + ")", "%.0f", idle.privateKb, true);
+  FigureRow("private memory as Windows counts it after 3 s idle: of the exe's image only its writable "
+            "sections' pages (KB" + rounds + ")",
+            "%.0f", idle.privateAsWindowsKb, true);
+  FigureRow("  raw: every anonymous page, the exe's image read in whole by Wine (KB)", "%.0f", idle.privateKb,
+            false);
   const double seconds = idle.cpuWindowMs / 1000;
   FigureRow(Format("CPU time in %.0f s, clicking every 10 ms (ms", seconds) + rounds +
-                "; floors: the required clicker, the bare timer)",
+                "; floors: the required clicker with its colour label, the bare timer)",
             "%.1f", idle.clickingCpuMs, true);
-  if (idle.clickingLessStoppedVsRequired.pairs > 0) {
-    Row("  the same, less the program's CPU time when stopped (its other timers)",
-        Format("%.1f", idle.clickingCpuMs.program - idle.stoppedCpuMs.program), "",
-        RatioCell(idle.clickingLessStoppedVsRequired), "", "", "", "", "", "");
-  }
   if (idle.stoppedCpuMs.program < 0 || idle.rounds == 0) {
     PlainRow(Format("CPU time in %.0f s, stopped (ms)", seconds), "-", "< 1 % of one core", "not measured");
     return;
@@ -137,6 +148,27 @@ void PrintPollTick(const bench::PollTick& tick, const std::string& driverArch) {
   PlainRow("  pointer look-up / frame toggle / handle text / title (us)",
            Format("%.0f / ", tick.lookupUs) + Format("%.0f / ", tick.frameUs) + Format("%.0f / ", tick.handleUs) +
                Format("%.0f", tick.titleUs));
+}
+
+// The program's ticks beside the required clicker's, whole and call by call.
+void PrintTickCost(const bench::TickCost& cost, const std::string& driverArch) {
+  if (cost.samples == 0) return;
+  auto ratio = [](double program, double floor) { return floor > 0 ? Format("%.2f", program / floor) : ""; };
+  // The posts' time is as much the target's wake-up as the poster's work: no ratio.
+  Row(Format("click tick, median of %.0f (us)", cost.samples) + " (" + driverArch + ", in the driver's process)",
+      Format("%.1f", cost.clickTickUs), Format("%.1f", cost.floorTickUs), "", "", "", "", "", "", "");
+  Row("  its WM_TIMER to the main window / the handle box's text read (of which code page 936) / "
+      "text-to-number / three posts (us)",
+      Format("%.2f / ", cost.dispatchUs) + Format("%.2f", cost.readUs) + Format(" (%.2f) / ", cost.codePageUs) +
+          Format("%.2f / ", cost.numberUs) + Format("%.1f", cost.postsUs),
+      Format("- / %.2f / ", cost.floorTextUs) + Format("%.2f (wcstol) / ", cost.floorNumberUs) +
+          Format("%.1f", cost.floorTickUs - cost.floorTextUs - cost.floorNumberUs),
+      "", "", "", "", "", "", "");
+  Row("colour tick with the repaint it leaves for the loop (us)", Format("%.0f", cost.colourTickUs),
+      Format("%.0f", cost.floorColourTickUs), ratio(cost.colourTickUs, cost.floorColourTickUs), "", "", "", "", "",
+      "");
+  Row("  colour set, erasing under the label / the label's own paint (us)",
+      Format("%.0f / ", cost.setColourUs) + Format("%.0f", cost.labelPaintUs), "", "", "", "", "", "", "", "");
 }
 
 long long FileBytes(const std::string& path) {
@@ -184,10 +216,12 @@ int main(int argc, char** argv) {
   bench::IdleCost idle;
   bench::ClickRhythm rhythm;
   bench::PollTick tick;
+  bench::TickCost tickCost;
   if (wanted("start-up")) startUp = bench::MeasureStartUp(programs, launches);
   if (wanted("idle")) idle = bench::MeasureIdleCost(programs, rounds);
   if (wanted("rhythm")) rhythm = bench::MeasureClickRhythm(programs);
   if (wanted("tick")) tick = bench::MeasurePollTick();
+  if (wanted("tick-cost")) tickCost = bench::MeasureTickCost();
   const long long sizeBytes = sizePath.empty() ? -1 : FileBytes(sizePath);
 
   std::printf("Measured by `./bench` on %s in Xvfb: the %s build of tremblix.exe against %s floors; "
@@ -199,13 +233,16 @@ int main(int argc, char** argv) {
   if (wanted("idle")) PrintIdleCost(idle);
   if (wanted("rhythm")) PrintClickRhythm(rhythm);
   if (wanted("tick")) PrintPollTick(tick, kDriverArch);
+  if (wanted("tick-cost")) PrintTickCost(tickCost, kDriverArch);
   if (sizeBytes >= 0) {
     const double kib = sizeBytes / 1024.0;
-    PlainRow("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), "<= 256 KiB", Verdict(kib <= kSizeGoalKiB));
+    PlainRow("stripped i686 tremblix.exe (KiB)", Format("%.1f", kib), Format("<= %.0f KiB", kSizeGoalKiB),
+             Verdict(kib <= kSizeGoalKiB));
   }
 
   if (wanted("start-up")) PrintStartUpLine(startUp);
-  for (const std::string* note : {&startUp.note, &idle.note, &rhythm.note, &tick.note})
+  if (wanted("idle")) PrintIdleLines(idle);
+  for (const std::string* note : {&startUp.note, &idle.note, &rhythm.note, &tick.note, &tickCost.note})
     if (!note->empty()) std::printf("\nNot measured: %s\n", note->c_str());
   return 0;
 }

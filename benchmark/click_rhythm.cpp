@@ -139,7 +139,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
     const std::vector<recording::Entry> programEntries = programTarget.Entries();
     const std::vector<recording::Entry> floorEntries = floorTarget.Entries();
     StopClicking(mainWindow);
-    floor.Close(nullptr);  // the bare timer has no window
+    floor.Close(nullptr);  // it ends on WM_QUIT to its thread
 
     const Presses p = PressesSince(programEntries, programFrom, period);
     const Presses f = PressesSince(floorEntries, floorFrom, period);

@@ -26,11 +26,15 @@ PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector
   return result;
 }
 
-std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName) {
-  char text[160];
-  std::snprintf(text, sizeof text, "start-up median ratio vs %s: %.2f (min %.2f, max %.2f, %d pairs)",
+std::string RatioLine(const char* measure, const PairedRatios& ratios, const char* floorName) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s median ratio vs %s: %.2f (min %.2f, max %.2f, %d pairs)", measure,
                 floorName, ratios.median, ratios.least, ratios.most, ratios.pairs);
   return text;
+}
+
+std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName) {
+  return RatioLine("start-up", ratios, floorName);
 }
 
 bool WithinGoal(const PairedRatios& ratios, double most) { return ratios.pairs > 0 && ratios.median <= most; }

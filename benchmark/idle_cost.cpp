@@ -50,7 +50,7 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     result.note = "idle cost: a recording target did not start";
     return result;
   }
-  Series workingSet, privateKb, clicking;
+  Series workingSet, privateAsWindowsKb, privateKb, clicking;
   for (int round = 0; round < rounds; ++round) {
     const bool programFirst = round % 2 == 0;
     std::unique_ptr<Process> program, required;
@@ -77,13 +77,21 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     workingSet.required.push_back(now[1].peakWorkingSetKb);
     workingSet.themed.push_back(now[2].peakWorkingSetKb);
     workingSet.bare.push_back(now[3].peakWorkingSetKb);
+    privateAsWindowsKb.program.push_back(now[0].privateAsWindowsKb);
+    privateAsWindowsKb.required.push_back(now[1].privateAsWindowsKb);
+    privateAsWindowsKb.themed.push_back(now[2].privateAsWindowsKb);
+    privateAsWindowsKb.bare.push_back(now[3].privateAsWindowsKb);
     privateKb.program.push_back(now[0].privateKb);
     privateKb.required.push_back(now[1].privateKb);
     privateKb.themed.push_back(now[2].privateKb);
     privateKb.bare.push_back(now[3].privateKb);
-    std::fprintf(stderr, "idle cost round %d: working set %.0f / %.0f / %.0f / %.0f KB, private %.0f / %.0f / %.0f / %.0f KB\n",
+    std::fprintf(stderr,
+                 "idle cost round %d: working set %.0f / %.0f / %.0f / %.0f KB, private as Windows counts it "
+                 "%.0f / %.0f / %.0f / %.0f KB, raw %.0f / %.0f / %.0f / %.0f KB\n",
                  round + 1, now[0].peakWorkingSetKb, now[1].peakWorkingSetKb, now[2].peakWorkingSetKb,
-                 now[3].peakWorkingSetKb, now[0].privateKb, now[1].privateKb, now[2].privateKb, now[3].privateKb);
+                 now[3].peakWorkingSetKb, now[0].privateAsWindowsKb, now[1].privateAsWindowsKb,
+                 now[2].privateAsWindowsKb, now[3].privateAsWindowsKb, now[0].privateKb, now[1].privateKb,
+                 now[2].privateKb, now[3].privateKb);
 
     if (round == 0) {
       // Judged as under 1 % of a core, whatever the floors do.
@@ -112,7 +120,7 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     const ProcessUsage bareClickerUsage(programs.floorClicker, bareClicker->Handle());
     const std::vector<double> used = CpuOver({&programUsage, &requiredClickerUsage, &bareClickerUsage});
     StopClicking(mainWindow);
-    requiredClicker->Close(nullptr);  // the clickers have no window to close
+    requiredClicker->Close(nullptr);  // the clickers end on WM_QUIT to their thread
     bareClicker->Close(nullptr);
     program->Close(mainWindow);
     clicking.program.push_back(used[0]);
@@ -123,13 +131,9 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     result.rounds = round + 1;
   }
   result.peakWorkingSetKb = FigureOf(workingSet);
+  result.privateAsWindowsKb = FigureOf(privateAsWindowsKb);
   result.privateKb = FigureOf(privateKb);
   result.clickingCpuMs = FigureOf(clicking);
-  if (result.stoppedCpuMs.program >= 0) {
-    std::vector<double> lessStopped;
-    for (const double used : clicking.program) lessStopped.push_back(used > 0 ? used - result.stoppedCpuMs.program : -1);
-    result.clickingLessStoppedVsRequired = RatiosOfPairs(lessStopped, clicking.required);
-  }
   return result;
 }
 

@@ -138,8 +138,18 @@ double RoundToDouble(const Big& mantissa, int64_t exponent, bool inexact) {
   return std::bit_cast<double>(static_cast<uint64_t>(biased) << 52 | (bits - kHidden));
 }
 
+// A whole number of at most this many digits is below 2^53, so a double holds it exactly.
+constexpr int64_t kExactWholeDigits = 15;
+
 // digits * 10^exponent, correctly rounded; the digits have no leading zero.
 double ScaledDecimal(std::string_view digits, int64_t exponent) {
+  // Handles and periods are such numbers: read in one 64-bit integer, no big arithmetic.
+  if (exponent >= 0 && static_cast<int64_t>(digits.size()) + exponent <= kExactWholeDigits) {
+    uint64_t whole = 0;
+    for (const char c : digits) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+    for (int64_t i = 0; i < exponent; ++i) whole *= 10;
+    return static_cast<double>(whole);
+  }
   Big n;
   for (const char c : digits) MultiplyAdd(n, 10, static_cast<uint32_t>(c - '0'));
   if (exponent >= 0) {

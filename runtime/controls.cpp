@@ -1,5 +1,7 @@
 // The controls with a window: creation from the control table, labels, edit boxes,
 // the button and the transparent label, and the text properties.
+#include <iterator>
+
 #include "runtime/form_internal.h"
 #include "runtime/gbk_text.h"
 #include "runtime/gdi.h"
@@ -98,16 +100,34 @@ void PaintTransparentLabel(HWND hwnd) {
   EndPaint(hwnd, &paint);
 }
 
+// What lies under the label is the window's own background (the form's window draws
+// nothing else): the window erases it into the label's DC, moved to the label's place,
+// so the label shows it through without a paint of the window itself.
+void EraseUnder(HWND hwnd, HDC dc) {
+  const HWND parent = GetParent(hwnd);
+  POINT place = {0, 0};
+  MapWindowPoints(hwnd, parent, &place, 1);
+  POINT origin;
+  OffsetViewportOrgEx(dc, -place.x, -place.y, &origin);
+  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+// Wiped and drawn anew before this returns, in the label's own DC: one paint instead
+// of an erase of the window under it and a paint of the label after.
+void RedrawNow(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
 LRESULT TransparentLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
-      return 1;  // only the text is drawn: what lies under the label shows through
+      EraseUnder(hwnd, reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_PAINT:
       PaintTransparentLabel(hwnd);
       return 0;
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-      if (Form* form = FormOf(GetParent(hwnd))) RepaintUnder(*form, hwnd);
+      RedrawNow(hwnd);
       return result;
     }
   }
@@ -125,11 +145,16 @@ ProgramText TextOf(const Form& form, int index) {
   if (index < 0 || index >= static_cast<int>(form.controls.size())) return {};
   const HWND hwnd = form.controls[index].hwnd;
   if (!hwnd) return {};
+  // The click tick reads the handle box on every tick: a short text comes in one call,
+  // and only one that fills the buffer is read again at its full length.
+  wchar_t shortText[64];
+  const int gotShort = GetWindowTextW(hwnd, shortText, static_cast<int>(std::size(shortText)));
+  if (gotShort + 1 < static_cast<int>(std::size(shortText)))
+    return GbkFromWide(std::wstring_view(shortText, static_cast<size_t>(gotShort)));
   const int length = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   const int got = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<size_t>(got));
-  return GbkFromWide(text);
+  return GbkFromWide(std::wstring_view(text.data(), static_cast<size_t>(got)));
 }
 
 void SetText(Form& form, int index, const ProgramText& text) {
@@ -170,17 +195,6 @@ LRESULT ColourControl(Form& form, HWND child, HDC dc, UINT message) {
                         reinterpret_cast<LPARAM>(child));
 }
 
-// The window's own background is painted again under the label at once, so no
-// pixel of its previous text survives; the label draws itself at its next paint.
-void RepaintUnder(Form& form, HWND child) {
-  RECT area;
-  GetWindowRect(child, &area);
-  MapWindowPoints(nullptr, form.hwnd, reinterpret_cast<POINT*>(&area), 2);
-  InvalidateRect(form.hwnd, &area, TRUE);
-  RedrawWindow(form.hwnd, &area, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW);
-}
-
 void SetContent(Form& form, EditBox box, const ProgramText& text) { SetText(form, box.index, text); }
 ProgramText Content(const Form& form, EditBox box) { return TextOf(form, box.index); }
 
@@ -200,7 +214,7 @@ void SetTextColor(Form& form, TransparentLabel label, uint32_t colour) {
   Control* c = TextControl(form, label.index);
   if (!c) return;
   c->textColour = colour;
-  RepaintUnder(form, c->hwnd);
+  RedrawNow(c->hwnd);  // no pixel of the previous text survives
 }
 
 uint32_t TextColor(const Form& form, TransparentLabel label) {

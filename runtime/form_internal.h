@@ -65,7 +65,6 @@ void RegisterTransparentLabelClass(HINSTANCE instance);
 // controls.cpp
 void CreateControls(Form& form);
 LRESULT ColourControl(Form& form, HWND child, HDC dc, UINT message);
-void RepaintUnder(Form& form, HWND child);
 
 // picture_box.cpp
 void ReleasePictures(Form& form);

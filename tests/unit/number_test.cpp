@@ -164,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(SignificantDigits, TextToNumberTest, testing::Values(
     NumberCase{std::string(30, '0') + "12", 12},
     NumberCase{"0." + std::string(30, '0') + "12", 1.2e-31}));
 
+// Whole numbers of up to 15 digits are read in one integer; from 16 digits, or with a
+// fraction, the exact big-number rounding takes over. Either side of that line alike.
+INSTANTIATE_TEST_SUITE_P(WholeNumbers, TextToNumberTest, testing::Values(
+    NumberCase{"2147483647", 2147483647.0},
+    NumberCase{"-2147483648", -2147483648.0},
+    NumberCase{"999999999999999", 999999999999999.0},
+    NumberCase{"99999999999999e1", 999999999999990.0},
+    NumberCase{"9999999999999d1", 99999999999990.0},
+    NumberCase{"1000000000000000", 1e15},
+    NumberCase{"9999999999999999", 1e16},  // not a double: rounds to the even neighbour
+    NumberCase{"99999999999999999e-2", 999999999999999.99},
+    NumberCase{"123456789012345.5", 123456789012345.5},
+    NumberCase{"0000000000000000000042", 42},
+    NumberCase{"42.000", 42},
+    NumberCase{"1e15", 1e15},
+    NumberCase{"1e16", 1e16}));
+
 // Texts typed into the interval box and the period the timer gets from them.
 struct IntervalCase {
   std::string text;

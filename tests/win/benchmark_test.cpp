@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "benchmark/bench.h"
@@ -143,6 +144,159 @@ TEST(BenchmarkStartUp, RatioLineReadsAsTheTableDoes) {
   for (const auto& c : cases) EXPECT_EQ(bench::StartUpRatioLine(c.ratios), c.line);
   EXPECT_EQ(bench::StartUpRatioLine({1.2, 1.1, 1.3, 3}, "themed floor"),
             "start-up median ratio vs themed floor: 1.20 (min 1.10, max 1.30, 3 pairs)");
+}
+
+TEST(BenchmarkIdle, RatioLinesNameTheirMeasureAndFloor) {
+  EXPECT_EQ(bench::RatioLine("clicking CPU", {1.016, 0.894, 1.105, 5}, "required clicker"),
+            "clicking CPU median ratio vs required clicker: 1.02 (min 0.89, max 1.10, 5 pairs)");
+  EXPECT_EQ(bench::RatioLine("private memory", {0.996, 0.99, 1.0, 5}, "required floor"),
+            "private memory median ratio vs required floor: 1.00 (min 0.99, max 1.00, 5 pairs)");
+}
+
+// A PE file's headers as the loader reads them: the DOS header's pointer, the signature,
+// the file header, the optional header's magic, image base and size, and the section table.
+struct Section {
+  uint32_t virtualSize;
+  uint32_t virtualAddress;
+  uint32_t rawSize;
+  uint32_t characteristics;
+};
+constexpr uint32_t kCode = 0x60000020;      // code, execute, read
+constexpr uint32_t kReadOnly = 0x40000040;  // initialised data, read
+constexpr uint32_t kWritable = 0xC0000040;  // initialised data, read, write
+constexpr uint32_t kBss = 0xC0000080;       // uninitialised data, read, write
+
+void Put(std::string& file, size_t at, uint64_t value, int bytes) {
+  if (file.size() < at + bytes) file.resize(at + bytes, '\0');
+  for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::string PeFile(bool plus, uint64_t base, uint32_t imageSize, const std::vector<Section>& sections) {
+  constexpr size_t kPe = 0x80;
+  const size_t optionalSize = plus ? 240 : 224;
+  std::string file = "MZ";
+  Put(file, 0x3C, kPe, 4);
+  Put(file, kPe, 0x4550, 4);
+  Put(file, kPe + 6, sections.size(), 2);
+  Put(file, kPe + 20, optionalSize, 2);
+  const size_t optional = kPe + 24;
+  Put(file, optional, plus ? 0x20B : 0x10B, 2);
+  if (plus)
+    Put(file, optional + 24, base, 8);
+  else
+    Put(file, optional + 28, base, 4);
+  Put(file, optional + 32, 0x1000, 4);  // section alignment
+  Put(file, optional + 56, imageSize, 4);
+  size_t header = optional + optionalSize;
+  for (const Section& s : sections) {
+    Put(file, header + 8, s.virtualSize, 4);
+    Put(file, header + 12, s.virtualAddress, 4);
+    Put(file, header + 16, s.rawSize, 4);
+    Put(file, header + 36, s.characteristics, 4);
+    header += 40;
+  }
+  return file;
+}
+
+// Windows charges the writable sections' pages as private and maps the rest from the
+// file: only writable sections count, each rounded out to whole pages.
+TEST(BenchmarkPrivateMemory, WritablePagesOfTheImageFromItsSectionTable) {
+  const std::vector<Section> mingwLike = {
+      {0x2345, 0x1000, 0x2400, kCode},
+      {0x0010, 0x4000, 0x0200, kWritable},  // .data: 16 bytes take a page
+      {0x0800, 0x5000, 0x0800, kReadOnly},
+      {0x2001, 0x6000, 0x0000, kBss},  // .bss: one byte past two pages takes three
+      {0x1000, 0x9000, 0x1000, kWritable},  // .idata: exactly one page
+  };
+  const struct {
+    const char* name;
+    std::string file;
+    bool valid;
+    uint64_t base;
+    uint64_t size;
+    double writableKb;
+  } cases[] = {
+      {"PE32", PeFile(false, 0x400000, 0xA000, mingwLike), true, 0x400000, 0xA000, 4 + 12 + 4},
+      {"PE32+ with a 64-bit base", PeFile(true, 0x140000000, 0xA000, mingwLike), true, 0x140000000, 0xA000,
+       4 + 12 + 4},
+      {"no writable section", PeFile(false, 0x400000, 0x3000, {{0x100, 0x1000, 0x200, kCode}}), true, 0x400000,
+       0x3000, 0},
+      // Sections are page-aligned in a loaded image; one that is not spans both pages.
+      {"section across a page boundary", PeFile(false, 0x400000, 0x5000, {{0x1000, 0x1800, 0x1000, kWritable}}),
+       true, 0x400000, 0x5000, 8},
+      {"no virtual size: its raw data", PeFile(false, 0x400000, 0x3000, {{0, 0x1000, 0x1200, kWritable}}), true,
+       0x400000, 0x3000, 8},
+      {"not an MZ file", "XY" + PeFile(false, 0x400000, 0xA000, mingwLike).substr(2), false, 0, 0, 0},
+      {"truncated section table", PeFile(false, 0x400000, 0xA000, mingwLike).substr(0, 0x80 + 24 + 224 + 100),
+       false, 0, 0, 0},
+      {"empty", "", false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bench::ImageLayout image = bench::ImageLayoutOf(c.file);
+    EXPECT_EQ(image.valid, c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(image.base, c.base);
+    EXPECT_EQ(image.size, c.size);
+    EXPECT_EQ(image.writableKb, c.writableKb);
+  }
+  std::string noSignature = PeFile(false, 0x400000, 0xA000, mingwLike);
+  noSignature[0x80] = 'X';
+  EXPECT_FALSE(bench::ImageLayoutOf(noSignature).valid);
+  std::string unknownMagic = PeFile(false, 0x400000, 0xA000, mingwLike);
+  Put(unknownMagic, 0x80 + 24, 0x107, 2);
+  EXPECT_FALSE(bench::ImageLayoutOf(unknownMagic).valid);
+}
+
+// What smaps shows of an exe that Wine read into anonymous memory, between mappings that
+// count as they always did: the image's own anonymous pages give way to its writable pages.
+constexpr char kSmaps[] =
+    "00010000-00020000 rw-p 00000000 00:00 0 \n"
+    "Size:                 64 kB\n"
+    "Anonymous:             8 kB\n"
+    "AnonHugePages:      2048 kB\n"
+    "003f0000-00400000 rw-p 00000000 00:00 0 \n"
+    "Anonymous:            32 kB\n"
+    "00400000-00401000 r--p 00000000 00:00 0 \n"
+    "Anonymous:             4 kB\n"
+    "00401000-00420000 r-xp 00000000 00:00 0 \n"
+    "Anonymous:           124 kB\n"
+    "00420000-00423000 rw-p 00000000 00:00 0 \n"
+    "Anonymous:            12 kB\n"
+    "00430000-00440000 rw-p 00000000 00:00 0 \n"
+    "Anonymous:            16 kB\n"
+    "7f0000000000-7f0000001000 r--p 00000000 08:01 1234                       /usr/lib/wine/ntdll.so\n"
+    "Anonymous:             0 kB\n"
+    "7f0000001000-7f0000003000 rw-p 00001000 08:01 1234                       /usr/lib/wine/ntdll.so\n"
+    "Anonymous:             8 kB\n"
+    "VmFlags: rd wr mr mw me ac sd\n";
+
+TEST(BenchmarkPrivateMemory, AnonymousPagesOutsideTheImageAndItsWritablePages) {
+  auto image = [](uint64_t base, uint64_t size, double writableKb) {
+    bench::ImageLayout layout;
+    layout.valid = true;
+    layout.base = base;
+    layout.size = size;
+    layout.writableKb = writableKb;
+    return layout;
+  };
+  const struct {
+    const char* name;
+    bench::ImageLayout image;
+    double kb;
+  } cases[] = {
+      // Outside: 8 + 32 (ends at the base) + 16 (starts at its end) + 0 + 8; then 20 writable.
+      {"image at 0x400000", image(0x400000, 0x30000, 20), 8 + 32 + 16 + 8 + 20},
+      {"a smaller image leaves a mapping outside", image(0x400000, 0x20000, 20), 8 + 32 + 12 + 16 + 8 + 20},
+      {"no writable section", image(0x400000, 0x30000, 0), 8 + 32 + 16 + 8},
+      {"nothing mapped at the base", image(0x500000, 0x30000, 20), -1},
+      {"a base inside a mapping, not at its start", image(0x400800, 0x30000, 20), -1},
+      {"no layout", bench::ImageLayout{}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bench::PrivateAsWindowsKb(kSmaps, c.image), c.kb);
+  }
 }
 
 // Each figure is judged by the median of its rounds' pair ratios against the required

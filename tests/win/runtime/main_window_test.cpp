@@ -212,6 +212,20 @@ TEST_F(RuntimeMainWindow, EditBoxesHaveNoLengthLimit) {
   EXPECT_EQ(rt::Content(*form, form::kPeriodBox), longText);
 }
 
+// A content is read in one call when it fits a short buffer and read again whole when it
+// may not: every length around that line comes back whole, GBK included.
+TEST_F(RuntimeMainWindow, ContentsOfEveryLengthReadBackWhole) {
+  const std::string fullWidthTwo = "\xA3\xB2";  // one UTF-16 unit, two GBK bytes
+  for (const size_t units : {1u, 61u, 62u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
+    for (const bool gbkAtEnd : {false, true}) {
+      const std::string text = gbkAtEnd ? std::string(units - 1, '7') + fullWidthTwo : std::string(units, '7');
+      SCOPED_TRACE(std::to_string(units) + (gbkAtEnd ? " units ending in a full-width digit" : " digits"));
+      rt::SetContent(*form, form::kHandleBox, text);
+      EXPECT_EQ(rt::Content(*form, form::kHandleBox), text);
+    }
+  }
+}
+
 TEST_F(RuntimeMainWindow, PointerOverEachControlIsItsOwn) {
   struct Case {
     ControlRef control;

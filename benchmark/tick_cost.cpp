@@ -1,0 +1,181 @@
+// What a click tick and a colour tick cost, call by call, beside what the required
+// clicker does for each: run in this process against the real main window, the click
+// posted to a recording target in another process, as when clicking.
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <functional>
+#include <string>
+
+#include "benchmark/bench.h"
+#include "clicker/clicker.h"
+#include "clicker/mouse_sender.h"
+#include "common/number.h"
+#include "common/random.h"
+#include "decor/decor.h"
+#include "form/main_window.h"
+#include "runtime/form.h"
+#include "runtime/gbk_text.h"
+#include "tests/helpers/recording_target_process.h"
+
+namespace bench {
+namespace {
+
+constexpr int kSamples = 201;
+constexpr int kCallsPerSample = 20;  // the cheap calls are timed in batches
+constexpr int kColourTicks = 101;
+constexpr int kWarmUp = 10;  // untimed: functions resolved, window painted, caches filled
+constexpr RECT kTargetPlace = {20, 20, 420, 520};
+constexpr LPARAM kClickPoint = MAKELPARAM(105, 398);
+
+void Pump() {
+  harness::SetDispatcher(rt::ProcessMessage);
+  harness::Pump();
+}
+
+// The median time of one call, in microseconds.
+double PerCall(const std::function<void()>& call, int calls = kCallsPerSample, int samples = kSamples) {
+  for (int i = 0; i < kWarmUp; ++i) call();
+  Pump();
+  std::vector<double> us;
+  for (int s = 0; s < samples; ++s) {
+    const double start = NowMs();
+    for (int i = 0; i < calls; ++i) call();
+    us.push_back(1000 * (NowMs() - start) / calls);
+    Pump();  // what posts to this thread, and the paints, go between ticks as in the loop
+  }
+  return Median(us);
+}
+
+// A tick and everything it leaves for the message loop (the label's paint and the
+// window surface's flush), one at a time.
+double WithItsPaint(const std::function<void()>& tick) {
+  for (int i = 0; i < kWarmUp; ++i) {
+    tick();
+    Pump();
+  }
+  std::vector<double> us;
+  for (int s = 0; s < kColourTicks; ++s) {
+    const double start = NowMs();
+    tick();
+    Pump();
+    us.push_back(1000 * (NowMs() - start));
+  }
+  return Median(us);
+}
+
+// The required clicker's label (benchmark/floor_clicker.cpp): a static control whose
+// text colour the parent gives at each paint.
+COLORREF floorColour = 0;
+
+LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CTLCOLORSTATIC) {
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, floorColour);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+struct FloorLabel {
+  HWND window = nullptr;
+  HWND label = nullptr;
+  FloorLabel() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = FloorProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = L"TremblixBenchTickFloor";
+    RegisterClassW(&wc);
+    window = CreateWindowExW(0, wc.lpszClassName, L"tick floor", WS_CAPTION | WS_CLIPCHILDREN, 494, 150, 292, 106,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+    label = CreateWindowExW(0, L"STATIC", L"     Corvaneqq274618935",
+                            WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, 144, 32, 136, 16,
+                            window, nullptr, wc.hInstance, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+  }
+  ~FloorLabel() { DestroyWindow(window); }
+};
+
+}  // namespace
+
+TickCost MeasureTickCost() {
+  TickCost result;
+  harness::RecordingTarget target("bench-tick-cost", kTargetPlace);
+  rt::Form* form = rt::LoadWindow(form::MainWindow(), {});  // no handler bound: only what is called runs
+  const FloorLabel floor;
+  if (!target.Started() || !form || !floor.label) {
+    result.note = "tick cost: no window to measure";
+    return result;
+  }
+  Pump();
+  const HWND main = rt::WindowOf(*form);
+  const HWND box = rt::ToHwnd(rt::WindowHandle(*form, form::kHandleBox));
+  const HWND label = rt::ToHwnd(rt::WindowHandle(*form, form::kContactLabel));
+  // What a pick writes; the required clicker's part reads the same box.
+  rt::SetContent(*form, form::kHandleBox, harness::HandleText(target.Window()));
+  if (!box || !label) {
+    result.note = "tick cost: the handle box or contact label was not found";
+    return result;
+  }
+
+  // The click tick's parts, each as the tick calls it.
+  result.clickTickUs = PerCall([&] { clicker::OnClickTick(*form); });
+  MSG timerMessage{};  // no such timer: the way to the main window alone
+  timerMessage.hwnd = main;
+  timerMessage.message = WM_TIMER;
+  timerMessage.wParam = 0xFFFF;
+  result.dispatchUs = PerCall([&] { rt::ProcessMessage(timerMessage); });
+  std::wstring wide = harness::WideText(box);
+  std::string gbk;
+  result.codePageUs = PerCall([&] { gbk = rt::GbkFromWide(wide); });
+  volatile int32_t handle = 0;
+  result.numberUs = PerCall([&] { handle = common::Truncate(common::TextToNumber(gbk)); });
+  const HWND targetWindow = target.Window();
+  result.postsUs = PerCall([&] { clicker::PostBackgroundClick(targetWindow, 105, 398); });
+  result.readUs = PerCall([&] { gbk = rt::Content(*form, form::kHandleBox); });
+
+  // The required clicker's tick: a fixed buffer, wcstol, the three posts.
+  result.floorTextUs = PerCall([&] {
+    wchar_t content[64];
+    GetWindowTextW(box, content, 64);
+    wide = content;
+  });
+  result.floorNumberUs = PerCall([&] { handle = static_cast<int32_t>(std::wcstol(wide.c_str(), nullptr, 10)); });
+  result.floorTickUs = PerCall([&] {
+    wchar_t content[64];
+    GetWindowTextW(box, content, 64);
+    const HWND to = rt::ToHwnd(static_cast<int32_t>(std::wcstol(content, nullptr, 10)));
+    PostMessageA(to, WM_MOUSEMOVE, MK_RBUTTON, kClickPoint);
+    PostMessageA(to, WM_LBUTTONDOWN, MK_LBUTTON, kClickPoint);
+    PostMessageA(to, WM_LBUTTONUP, 0, kClickPoint);
+  });
+  (void)handle;
+
+  // The colour ticks with their repaint, then the program's parts on their own.
+  result.colourTickUs = WithItsPaint([&] { decor::OnColourTick(*form); });
+  common::Random random;
+  result.floorColourTickUs = WithItsPaint([&] {
+    const int32_t red = random.Between(0, 255);
+    const int32_t green = random.Between(0, 255);
+    const int32_t blue = random.Between(0, 255);
+    floorColour = common::Rgb(red, green, blue);
+    InvalidateRect(floor.label, nullptr, TRUE);
+  });
+  uint32_t colour = 0;
+  result.setColourUs = PerCall([&] { rt::SetTextColor(*form, form::kContactLabel, colour++ & 0xFFFFFF); }, 1);
+  result.labelPaintUs = PerCall(
+      [&] {
+        InvalidateRect(label, nullptr, FALSE);
+        UpdateWindow(label);
+      },
+      1);
+  result.samples = kSamples;
+  DestroyWindow(main);
+  Pump();
+  return result;
+}
+
+}  // namespace bench
