@@ -139,30 +139,40 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   EXPECT_GT(MedianGap(blinks), kPollPeriodMs / 1.5);
 
   // Moving to Bravo while Alpha's frame is on: erased at one tick, Bravo drawn at the next.
-  bool movedWhileShown = false;
-  for (int attempt = 0; attempt < 5 && !movedWhileShown; ++attempt) {
+  // The two are told apart from one tick doing both only where the display was read at
+  // least twice a period around them; on a machine too busy for that the move is made again.
+  struct Move {
+    bool whileShown = false, bothOffSeen = false, bothOnSeen = false, told = false;
+    double alphaOff = 0, bravoOn = 0;
+  } move;
+  for (int attempt = 0; attempt < 5 && !move.told; ++attempt) {
+    move = {};
     PointAt(alpha_.centre());
     WaitUntil([&] { return !alphaFrame.On(); }, 1000);
     WaitUntil([&] { return alphaFrame.On(); }, 1000);
     SetCursorPos(bravo_.centre().x, bravo_.centre().y);
-    movedWhileShown = alphaFrame.On();
+    move.whileShown = alphaFrame.On();
+    if (!move.whileShown) continue;
+    double alphaLastOn = NowMs();
+    WaitUntil([&] {
+      const double at = NowMs();
+      const bool a = alphaFrame.On(), b = bravoFrame.On();
+      if (a) alphaLastOn = at;
+      if (!a && move.alphaOff == 0) move.alphaOff = at;
+      if (!a && !b) move.bothOffSeen = true;
+      if (a && b) move.bothOnSeen = true;
+      if (b && move.bravoOn == 0) move.bravoOn = at;
+      return move.bravoOn != 0;
+    }, kDeadlineMs);
+    move.told = move.bravoOn != 0 && (move.bothOffSeen || move.bravoOn - alphaLastOn < kPollPeriodMs / 2);
   }
-  ASSERT_TRUE(movedWhileShown);
-  double alphaOff = 0, bravoOn = 0;
-  bool bothOffSeen = false, bothOnSeen = false;
-  WaitUntil([&] {
-    const bool a = alphaFrame.On(), b = bravoFrame.On();
-    if (!a && alphaOff == 0) alphaOff = NowMs();
-    if (!a && !b) bothOffSeen = true;
-    if (a && b) bothOnSeen = true;
-    if (b && bravoOn == 0) bravoOn = NowMs();
-    return bravoOn != 0;
-  }, kDeadlineMs);
-  ASSERT_NE(bravoOn, 0) << "Bravo was never outlined";
-  EXPECT_FALSE(bothOnSeen);
-  EXPECT_TRUE(bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
-  EXPECT_LT(alphaOff, bravoOn);
-  EXPECT_LT(bravoOn - alphaOff, 2 * kPollPeriodMs + 100) << "Bravo came later than the next tick";
+  ASSERT_TRUE(move.whileShown);
+  ASSERT_NE(move.bravoOn, 0) << "Bravo was never outlined";
+  ASSERT_TRUE(move.told) << "the display was never read often enough to tell the ticks apart";
+  EXPECT_FALSE(move.bothOnSeen);
+  EXPECT_TRUE(move.bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
+  EXPECT_LT(move.alphaOff, move.bravoOn);
+  EXPECT_LT(move.bravoOn - move.alphaOff, 2 * kPollPeriodMs + 100) << "Bravo came later than the next tick";
   EXPECT_TRUE(Shows(bravo_.hwnd(), "Target Bravo"));
 
   // Release right after Bravo's frame comes on: it is erased, and nothing polls any more.
