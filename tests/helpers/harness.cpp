@@ -424,6 +424,16 @@ bool Tremblix::WaitForPick(HWND window, double timeoutMs) const {
   return PumpUntil([&] { return Text(handleBox) == wanted; }, timeoutMs);
 }
 
-void Tremblix::ClickStartStop() { user_input::ClickAt(Centre(Control(form::kStartStopButton))); }
+void Tremblix::ClickStartStop() {
+  const POINT centre = Centre(Control(form::kStartStopButton));
+  user_input::MoveTo(centre);
+  // As before a drag: the program has answered a message and the pointer is on the
+  // button before the press, so the press lands where it was aimed.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kDeadlineMs), &answer);
+  PointAt(centre);
+  user_input::LeftButton(true);
+  user_input::LeftButton(false);
+}
 
 }  // namespace harness

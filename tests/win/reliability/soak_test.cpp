@@ -83,7 +83,8 @@ TEST(ReliabilitySoak, ClickingAndPickingLeaveEveryCounterFlat) {
   ASSERT_TRUE(app.Started());
   ASSERT_TRUE(harness::SetText(app.Control(form::kPeriodBox), "1"));
   app.ClickStartStop();
-  ASSERT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kStartStopButton)) == "停止"; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return harness::Text(app.Control(form::kStartStopButton)) == "停止"; }, 5000))
+      << "the click on Start was not taken; " << app.Situation();
 
   CounterSources sources;
   std::vector<Sample> samples;  // after the warm-up
