@@ -7,8 +7,6 @@
 
 namespace harness {
 
-std::string BuiltDpiProbe() { return WindowsPath(DPI_PROBE_EXE); }
-
 UnawareWindows ProbeUnawareWindows() {
   // The system's answer does not change while a test program runs.
   static std::optional<UnawareWindows> known;

@@ -170,10 +170,6 @@ std::string WindowsPath(const std::string& path) {
   return windows;
 }
 
-std::string BuiltProgram() { return WindowsPath(TREMBLIX_EXE); }
-std::string BuiltRecordingTarget() { return WindowsPath(RECORDING_TARGET_EXE); }
-std::string BuiltHungTarget() { return WindowsPath(HUNG_TARGET_EXE); }
-
 std::string HandleText(HWND window) {
   return std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
 }
