@@ -102,11 +102,16 @@ int ClicksWhileObserved(const RecorderWindow& window, double periodMs) {
 
 ::testing::AssertionResult TicksAtPeriod(const std::vector<DWORD>& times, double periodMs) {
   if (times.size() < 2) return ::testing::AssertionFailure() << times.size() << " clicks";
+  std::vector<DWORD> intervals;
+  for (size_t i = 1; i < times.size(); ++i) intervals.push_back(times[i] - times[i - 1]);
+  std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+  const double median = intervals[intervals.size() / 2];
   const double mean = static_cast<double>(times.back() - times.front()) / static_cast<double>(times.size() - 1);
-  if (mean < periodMs / 1.5 || mean > periodMs * 1.5)
-    return ::testing::AssertionFailure() << "a click every " << mean << " ms over " << times.size()
-                                         << " clicks, not every " << periodMs << " ms";
-  return ::testing::AssertionSuccess() << "a click every " << mean << " ms";
+  if (median < periodMs / 1.5 || median > periodMs * 1.5)
+    return ::testing::AssertionFailure() << "a click every " << median << " ms (median; mean " << mean
+                                         << " ms) over " << times.size() << " clicks, not every "
+                                         << periodMs << " ms";
+  return ::testing::AssertionSuccess() << "a click every " << median << " ms (median)";
 }
 
 }  // namespace testing_support

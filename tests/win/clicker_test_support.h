@@ -65,9 +65,10 @@ class RecorderWindow {
 // before the clock's second tick.
 int ClicksWhileObserved(const RecorderWindow& window, double periodMs);
 
-// The mean period of click post times lies between two thirds and one and a half of
-// `periodMs`: midway to a timer at twice or at half the rate. A busy machine only makes
-// ticks late, so only the bound from below is close to what a slow timer would give.
+// The median interval between click post times lies between two thirds and one and a half
+// of `periodMs`: midway to a timer at twice or at half the rate. A busy machine makes some
+// ticks late and drops others, which stretches the mean (at 10 ms under an emulator, to
+// 17 ms once) but not the median; a timer at another rate moves every interval.
 ::testing::AssertionResult TicksAtPeriod(const std::vector<DWORD>& times, double periodMs);
 
 }  // namespace testing_support
