@@ -1,9 +1,10 @@
-// The picker's screen work in physical pixels. The program is DPI-unaware, so on a
-// scaled display Windows (8.1 and later) gives it window rectangles and the pointer
-// in scaled coordinates, while a display device context draws in physical pixels:
-// the frame would land at two thirds of the window at 150 %. While a PhysicalPixels
-// object lives, the calling thread is per-monitor DPI-aware; windows keep their own
-// awareness, so the main window still looks as designed.
+// The picker's screen work in physical pixels. The program declares itself per-monitor
+// DPI-aware, but a user can override that in the exe's compatibility settings, and then
+// Windows (8.1 and later) gives it window rectangles and the pointer in scaled
+// coordinates on a scaled display, while a display device context draws in physical
+// pixels: the frame would land at two thirds of the window at 150 %. While a
+// PhysicalPixels object lives, the calling thread is per-monitor DPI-aware whatever the
+// process is; windows keep their own awareness.
 #pragma once
 #include <windows.h>
 

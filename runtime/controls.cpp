@@ -2,6 +2,7 @@
 // the button and the transparent label, and the text properties.
 #include <iterator>
 
+#include "runtime/dpi.h"
 #include "runtime/form_internal.h"
 #include "runtime/gbk_text.h"
 #include "runtime/gdi.h"
@@ -42,23 +43,6 @@ WindowKind KindOf(const ControlDesc& desc) {
   return {nullptr, 0, 0};
 }
 
-// A one-line edit box is at least one line of its font plus the sunken edge.
-int EditHeight(HFONT font, int stored) {
-  const ScreenDc dc;
-  const Selection selected(dc, font);
-  TEXTMETRICW metrics = {};
-  GetTextMetricsW(dc, &metrics);
-  const int least = metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE);
-  return stored < least ? least : stored;
-}
-
-HCURSOR PointerCursor(const Pointer& pointer) {
-  if (!pointer.id) return nullptr;
-  HCURSOR cursor = LoadCursorA(pointer.fromProgram ? GetModuleHandleW(nullptr) : nullptr,
-                               pointer.id);
-  return cursor ? cursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-}
-
 void CreateControl(Form& form, int index) {
   Control& control = form.controls[index];
   const ControlDesc& desc = *control.desc;
@@ -68,11 +52,10 @@ void CreateControl(Form& form, int index) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style;
   if (!(desc.flags & kHidden)) style |= WS_VISIBLE;
   if (desc.flags & kTabStop) style |= WS_TABSTOP;
-  const int height = desc.kind == Kind::EditBox ? EditHeight(form.font, desc.height) : desc.height;
+  const RECT place = ControlRect(form, index);
 
-  control.cursor = PointerCursor(desc.pointer);
   control.hwnd = CreateWindowExW(kind.exStyle, kind.className, WideFromGbk(desc.text).c_str(), style,
-                                 desc.left, desc.top, desc.width, height, form.hwnd,
+                                 place.left, place.top, place.right - place.left, place.bottom - place.top, form.hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                  GetModuleHandleW(nullptr), nullptr);
   if (!control.hwnd) FatalError(0, std::string("创建窗口组件“") + desc.name + "”失败!");

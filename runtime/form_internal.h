@@ -19,12 +19,15 @@ struct Control {
   Picture picture;
   uint32_t textColour = 0;
   HCURSOR cursor = nullptr;
+  bool ownsCursor = false;  // made for a DPI other than the system's
 };
 
 struct Form {
   const FormDesc* desc = nullptr;
   HWND hwnd = nullptr;
-  HFONT font = nullptr;
+  int dpi = 96;                  // what the window and its controls are laid out for
+  HFONT font = nullptr;          // the stock GUI font, or one made for the DPI
+  HICON ownIcons[2] = {};        // big and small, where made for a DPI other than the system's
   std::vector<Control> controls;
   std::vector<Binding> bindings;
   HWND lastFocus = nullptr;  // the control that had the focus at the last deactivation

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "runtime/dpi.h"
 #include "runtime/form_internal.h"
 #include "runtime/gbk_text.h"
 
@@ -10,6 +11,8 @@ namespace rt {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"TremblixForm";
+// WM_GETDPISCALEDSIZE, from Windows 10 1703; older headers lack it.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // Every form whose window may still exist; a form lives until WM_NCDESTROY.
 std::vector<std::unique_ptr<Form>> forms;
@@ -35,17 +38,6 @@ void ForgetForm(Form& form) {
   OnFormGone();
 }
 
-void GiveIcon(const Form& form) {
-  const int id = form.desc->icon;
-  auto load = [&](int cx, int cy) {
-    return reinterpret_cast<LPARAM>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                               GetSystemMetrics(cx), GetSystemMetrics(cy),
-                                               LR_SHARED));
-  };
-  SendMessageW(form.hwnd, WM_SETICON, ICON_BIG, load(SM_CXICON, SM_CYICON));
-  SendMessageW(form.hwnd, WM_SETICON, ICON_SMALL, load(SM_CXSMICON, SM_CYSMICON));
-}
-
 LRESULT OnNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
   form->hwnd = hwnd;
@@ -58,6 +50,7 @@ LRESULT OnNcDestroy(Form& form, WPARAM wParam, LPARAM lParam) {
   LRESULT result = DefWindowProcW(hwnd, WM_NCDESTROY, wParam, lParam);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   ReleasePictures(form);
+  ReleaseDpiObjects(form);
   form.hwnd = nullptr;
   ForgetForm(form);
   return result;
@@ -70,6 +63,24 @@ LRESULT OnCommand(Form& form, WPARAM wParam, LPARAM lParam) {
       form.controls[control].desc->kind == Kind::Button)
     Raise(form, control, Event::Click);
   return 0;
+}
+
+// The window moved to a monitor of another scale, or the scale changed: the system
+// suggests a rectangle of the size WindowSize gave it, and the form is laid out anew.
+LRESULT OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
+  const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut(form, HIWORD(wParam));
+  RedrawWindow(form.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return 0;
+}
+
+// Asked before WM_DPICHANGED (per-monitor version 2), so that the suggested rectangle
+// keeps the client area exactly as the form scales it.
+LRESULT OnGetDpiScaledSize(const Form& form, WPARAM wParam, LPARAM lParam) {
+  *reinterpret_cast<SIZE*>(lParam) = WindowSize(form, static_cast<int>(wParam));
+  return TRUE;
 }
 
 LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -112,6 +123,10 @@ LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCDESTROY:
       return OnNcDestroy(*form, wParam, lParam);
+    case WM_DPICHANGED:
+      return OnDpiChanged(*form, wParam, lParam);
+    case kGetDpiScaledSize:
+      return OnGetDpiScaledSize(*form, wParam, lParam);
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -132,10 +147,9 @@ void RegisterClasses() {
   RegisterTransparentLabelClass(Instance());
 }
 
-POINT Placement(const FormDesc& desc) {
+POINT Placement(const FormDesc& desc, SIZE size) {
   if (!desc.centred) return {desc.left, desc.top};
-  return {(GetSystemMetrics(SM_CXSCREEN) - desc.width) / 2,
-          (GetSystemMetrics(SM_CYSCREEN) - desc.height) / 2};
+  return {(GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2};
 }
 
 }  // namespace
@@ -188,16 +202,22 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
   for (size_t i = 0; i < desc.controls.size(); ++i) form->controls[i].desc = &desc.controls[i];
   forms.push_back(std::move(owned));
 
-  const POINT place = Placement(desc);
+  // Made at the size for the system's DPI, which is the primary screen's; a window that
+  // the system puts on a screen of another scale is sized for that one before it shows.
+  SIZE size = WindowSize(*form, SystemDpi());
+  POINT place = Placement(desc, size);
   const DWORD style = desc.style & ~WS_VISIBLE;
   if (!CreateWindowExW(0, kFormClass, WideFromGbk(desc.caption).c_str(), style, place.x, place.y,
-                       desc.width, desc.height, owner, nullptr, Instance(), form)) {
+                       size.cx, size.cy, owner, nullptr, Instance(), form)) {
     FatalError(0, std::string("创建窗口“") + desc.caption + "”失败!");
   }
+  if (const int dpi = WindowDpi(form->hwnd); dpi != SystemDpi()) {
+    size = WindowSize(*form, dpi);
+    place = Placement(desc, size);
+    SetWindowPos(form->hwnd, nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 
-  form->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  SendMessageW(form->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form->font), FALSE);
-  GiveIcon(*form);
+  LayOut(*form, WindowDpi(form->hwnd));
   CreateControls(*form);
   StartTimers(*form);
   Raise(*form, kWindow.index, Event::Create);

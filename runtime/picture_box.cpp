@@ -1,5 +1,6 @@
 // The picture box: a JPEG picture drawn stretched or at natural size on the button
 // face colour, its own mouse pointer, and the left-button events.
+#include "runtime/dpi.h"
 #include "runtime/form_internal.h"
 #include "runtime/gdi.h"
 
@@ -18,7 +19,7 @@ Control* PictureBoxOf(HWND hwnd) {
   return &form->controls[index];
 }
 
-void DrawPicture(HDC dc, const RECT& area, const Control& control) {
+void DrawPicture(HDC dc, const RECT& area, const Control& control, int dpi) {
   const Picture& picture = control.picture;
   HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
   if (!picture.bitmap) {
@@ -27,15 +28,20 @@ void DrawPicture(HDC dc, const RECT& area, const Control& control) {
   }
   const MemoryDc source(dc);
   const Selection selected(source, picture.bitmap);
-  if (control.desc->flags & kStretch) {
+  const bool stretch = control.desc->flags & kStretch;
+  // At natural size the picture keeps its proportion to the box: it scales with the form.
+  const int width = stretch ? area.right : Scaled(picture.width, dpi);
+  const int height = stretch ? area.bottom : Scaled(picture.height, dpi);
+  if (width == picture.width && height == picture.height) {
+    BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+  } else {
     const bool deep = GetDeviceCaps(dc, BITSPIXEL) >= kHalftoneMinimumBitsPerPixel;
     SetStretchBltMode(dc, deep ? HALFTONE : COLORONCOLOR);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, area.right, area.bottom, source, 0, 0, picture.width, picture.height,
-               SRCCOPY);
-  } else {
-    BitBlt(dc, 0, 0, picture.width, picture.height, source, 0, 0, SRCCOPY);
-    ExcludeClipRect(dc, 0, 0, picture.width, picture.height);
+    StretchBlt(dc, 0, 0, width, height, source, 0, 0, picture.width, picture.height, SRCCOPY);
+  }
+  if (!stretch) {
+    ExcludeClipRect(dc, 0, 0, width, height);
     FillRect(dc, &area, background);
   }
 }
@@ -43,10 +49,11 @@ void DrawPicture(HDC dc, const RECT& area, const Control& control) {
 void Paint(HWND hwnd) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(hwnd, &paint);
+  const Form* form = FormOf(GetParent(hwnd));
   if (const Control* control = PictureBoxOf(hwnd)) {
     RECT area;  // inside the border
     GetClientRect(hwnd, &area);
-    DrawPicture(dc, area, *control);
+    DrawPicture(dc, area, *control, form->dpi);
   }
   EndPaint(hwnd, &paint);
 }

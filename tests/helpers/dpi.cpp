@@ -24,15 +24,6 @@ UnawareWindows ProbeUnawareWindows() {
   return result;
 }
 
-std::string WhyOwnFramesCannotBeChecked() {
-  const UnawareWindows system = ProbeUnawareWindows();
-  if (system.ownerReadsPhysical) return {};
-  return "this system gives the thread that owns a window of a program that is not DPI-aware "
-         "that window's unstretched rectangle in a per-monitor-aware context, where Windows "
-         "gives physical pixels to every thread alike (a fault of Wine 10): " + system.details +
-         ". The tool's frame around its own controls is drawn at that rectangle here.";
-}
-
 int Stretched(int length, double stretch) { return static_cast<int>(std::lround(length * stretch)); }
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 // The display scale as the test programs meet it. They work in physical pixels on any
-// scale, as a DPI-aware tool does, while tremblix.exe is not DPI-aware: Windows 8.1 and
-// later, and Wine 10, stretch its window on a scaled display; Windows 7 and Wine 8 do not.
+// scale, as tremblix.exe does: it is per-monitor DPI-aware and lays itself out at the
+// display's DPI. A program that is not DPI-aware (some targets) is stretched on a scaled
+// display by Windows 8.1 and later, and by Wine 10; Windows 7 and Wine 8 do not.
 #pragma once
 #include <windows.h>
 
@@ -47,11 +48,6 @@ struct UnawareWindows {
 };
 std::string BuiltDpiProbe();
 UnawareWindows ProbeUnawareWindows();
-
-// Empty where the tool's frame around its own windows can be checked; else why not: the
-// system gives the tool's poll tick its own windows' rectangles unstretched (Wine 10 on a
-// scaled display), so the frame lands at that rectangle, not where the display shows them.
-std::string WhyOwnFramesCannotBeChecked();
 
 // ProbeUnawareWindows().stretch applied to a length in the window's own pixels.
 int Stretched(int length, double stretch);

@@ -207,13 +207,12 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
 
   EXPECT_EQ(Text(handleBox_), "");
   EXPECT_EQ(Text(titleLabel_), "");
-  EXPECT_TRUE(WaitUntil([&] { return bool(UnchangedAsRepainted(before, Capture(around))); }, kDeadlineMs));
-  EXPECT_TRUE(UnchangedAsRepainted(before, Capture(around)));
+  EXPECT_TRUE(WaitUntil([&] { return bool(Unchanged(before, Capture(around))); }, kDeadlineMs));
+  EXPECT_TRUE(Unchanged(before, Capture(around)));
 }
 
 TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   ASSERT_NE(crosshair_, nullptr);
-  if (const std::string why = harness::WhyOwnFramesCannotBeChecked(); !why.empty()) GTEST_SKIP() << why;
   const RECT picture = PictureArea(crosshair_);
   const Pixels arrow = Capture(picture);
   const FrameProbe ownFrame(crosshair_);

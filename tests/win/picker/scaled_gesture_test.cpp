@@ -1,8 +1,8 @@
-// The pick against the built program on any display scale, as the system shows a program
-// that is not DPI-aware: the tool's own window is stretched where the system stretches
-// such windows (Windows 8.1 and later, Wine 10), and so is a target of that kind. The
-// test works in physical pixels; the frame must be the outer three rows and columns of
-// what the display shows, and nothing of it may stay.
+// The pick against the built program on any display scale. The tool is DPI-aware and lays
+// itself out at the display's DPI; a target that is not DPI-aware is stretched where the
+// system stretches such windows (Windows 8.1 and later, Wine 10). The test works in
+// physical pixels; the frame must be the outer three rows and columns of what the display
+// shows, and nothing of it may stay.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr uint32_t kInverted = 0x00FFFFFF;
-constexpr SIZE kToolWindow = {292, 106};  // the main window in its own pixels
+constexpr SIZE kToolWindow = {292, 106};  // the main window's outer size at 96 dpi
 constexpr uint32_t kWindowWhite = 0xFFFFFF;  // the recording target's client area
 
 using harness::HandleText;
@@ -63,7 +63,6 @@ class OwnControlsDropTest : public ::testing::TestWithParam<OwnControl> {
 TEST_P(OwnControlsDropTest, TheControlIsOutlinedAndTheReleaseLeavesNoFrame) {
   ASSERT_TRUE(app_.Started()) << "tremblix.exe did not come up";
   ASSERT_TRUE(WaitForArrowPicture(app_.Control(form::kCrosshair))) << "the main window is not on the display";
-  if (const std::string why = harness::WhyOwnFramesCannotBeChecked(); !why.empty()) GTEST_SKIP() << why;
   const HWND control = app_.Control(GetParam().control);
   ASSERT_NE(control, nullptr);
   const RECT rect = WindowRect(control);
@@ -152,12 +151,23 @@ TEST_F(UnawareTargetTest, ItIsPickedAndFramedAsTheDisplayShowsItAndLeftAsItWas) 
   EXPECT_EQ(Text(app_.Control(form::kHandleBox)), HandleText(target_.Window()));
 }
 
-// The tool is not DPI-aware: the system shows its window as it shows any such window.
-TEST_F(UnawareTargetTest, TheToolsWindowIsStretchedAsTheSystemStretchesSuchWindows) {
-  const double stretch = harness::ProbeUnawareWindows().stretch;
-  const RECT window = WindowRect(app_.MainWindow());
-  EXPECT_NEAR(window.right - window.left, harness::Stretched(kToolWindow.cx, stretch), 1) << "stretch " << stretch;
-  EXPECT_NEAR(window.bottom - window.top, harness::Stretched(kToolWindow.cy, stretch), 1) << "stretch " << stretch;
+// The tool is DPI-aware: beside a program that the system stretches, its own window is
+// laid out at the display's DPI by the tool itself, its client area the form's scaled.
+TEST_F(UnawareTargetTest, TheToolsWindowIsLaidOutByTheToolNotStretched) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  RECT client;
+  GetClientRect(app_.MainWindow(), &client);
+  RECT frame96 = {};
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  harness::User32Dpi<AdjustForDpi>("AdjustWindowRectExForDpi")(
+      &frame96, GetWindowLongW(app_.MainWindow(), GWL_STYLE), FALSE, 0, 96);
+  EXPECT_EQ(client.right, MulDiv(kToolWindow.cx - (frame96.right - frame96.left), dpi, 96)) << dpi << " dpi";
+  EXPECT_EQ(client.bottom, MulDiv(kToolWindow.cy - (frame96.bottom - frame96.top), dpi, 96)) << dpi << " dpi";
+  // Its border stays one pixel of the display, where the target's is stretched with it.
+  const RECT crosshair = WindowRect(app_.Control(form::kCrosshair));
+  EXPECT_EQ(crosshair.right - crosshair.left, MulDiv(5 + 32, dpi, 96) - MulDiv(5, dpi, 96));
 }
 
 }  // namespace

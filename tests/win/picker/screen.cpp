@@ -123,10 +123,6 @@ bool Within(uint32_t a, uint32_t b, int steps) {
   return ShowsFrames(before, after, {});
 }
 
-::testing::AssertionResult UnchangedAsRepainted(const Pixels& before, const Pixels& after) {
-  constexpr int kResmoothedSteps = 48;  // seen up to 24; an inverted light or dark pixel moves by 100 or more
-  return ShowsFrames(before, after, {}, harness::ProbeUnawareWindows().stretch == 1 ? 0 : kResmoothedSteps);
-}
 
 SolidWindow::SolidWindow(const RECT& place, COLORREF colour, const std::string& title)
     : hwnd_(CreateSolid(place, colour, title, kPlain)) {}

@@ -32,11 +32,6 @@ bool InFrame(const RECT& rect, int x, int y);
 ::testing::AssertionResult ShowsFrames(const Pixels& before, const Pixels& after,
                                        const std::vector<RECT>& frames, int steps = 0);
 ::testing::AssertionResult Unchanged(const Pixels& before, const Pixels& after);
-// Unchanged, for what a window that is not DPI-aware has repainted in part: where the
-// system stretches such a window (Wine 10 on a scaled display), the edges of a repainted
-// part are smoothed against their neighbours anew and may differ by a few dozen steps in
-// each channel, where an inverted light or dark pixel differs by far more.
-::testing::AssertionResult UnchangedAsRepainted(const Pixels& before, const Pixels& after);
 
 // The harness's pump; WaitUntil asks again every few milliseconds, as screen reads need.
 using harness::Pump;

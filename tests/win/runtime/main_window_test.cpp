@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string>
 
 #include "form/main_window.h"
 #include "form/resource.h"
+#include "runtime/form_desc.h"
 #include "runtime/jpeg_picture.h"
 #include "tests/win/runtime/support.h"
 
@@ -344,6 +346,156 @@ TEST_F(RuntimeMainWindow, NewTextColourRepaintsTheWindowUnderTheLabel) {
     const std::vector<COLORREF> pixels = ScreenPixels(label);
     return std::count_if(pixels.begin(), pixels.end(), Reddish) > 20 && stained() == 0;
   })) << "stained pixels left: " << stained();
+}
+
+// user32's per-DPI functions, which every system the tests run on has.
+template <typename Fn>
+Fn User32(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+using MetricForDpi = int(WINAPI*)(int, UINT);
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+
+// The window meets another DPI as per-monitor version 2 has the system do it: asked for
+// its size at that DPI, then given a rectangle of that size where it stands.
+RECT ChangeDpi(HWND hwnd, int dpi) {
+  RECT now;
+  GetWindowRect(hwnd, &now);
+  SIZE size = {MulDiv(now.right - now.left, dpi, 96), MulDiv(now.bottom - now.top, dpi, 96)};
+  SendMessageW(hwnd, kGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(&size));
+  RECT suggested = {now.left, now.top, now.left + size.cx, now.top + size.cy};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  return suggested;
+}
+
+SIZE FrameAt(int dpi, HWND hwnd) {
+  RECT frame = {};
+  User32<AdjustForDpi>("AdjustWindowRectExForDpi")(&frame, GetWindowLongW(hwnd, GWL_STYLE), FALSE, 0, dpi);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// The size of a cursor or an icon; its bitmaps are given back at once.
+int IconWidth(HICON icon) {
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap = {};
+  GetObjectW(info.hbmMask, sizeof bitmap, &bitmap);
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return bitmap.bmWidth;
+}
+
+LONG FontHeight(HFONT font) {
+  LOGFONTW logFont = {};
+  return GetObjectW(font, sizeof logFont, &logFont) ? logFont.lfHeight : 0;
+}
+
+HCURSOR PointerOver(HWND child) {
+  SetCursor(nullptr);
+  SendMessageW(child, WM_SETCURSOR, reinterpret_cast<WPARAM>(child), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return GetCursor();
+}
+
+// Moved to monitors of 150 % and 125 % and back, the window lays out its form anew each
+// time, at the size the system is told; what it made for one DPI goes with the next.
+TEST_F(RuntimeMainWindow, LaysItselfOutAnewAtEachDpiAndKeepsNothingOfTheLast) {
+  const auto metric = User32<MetricForDpi>("GetSystemMetricsForDpi");
+  ASSERT_TRUE(metric && User32<AdjustForDpi>("AdjustWindowRectExForDpi"));
+  HDC screen = GetDC(nullptr);
+  const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(systemDpi, 96) << "the in-process tests run at 100 %";
+  const auto stockFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const SIZE frame96 = FrameAt(96, hwnd);
+  const SIZE client96 = {kWidth - frame96.cx, kHeight - frame96.cy};
+  HFONT lastFont = nullptr;
+  HICON lastIcons[2] = {};
+  HCURSOR lastPointer = nullptr;
+  for (int dpi : {144, 120, 96}) {
+    SCOPED_TRACE(dpi);
+    const RECT suggested = ChangeDpi(hwnd, dpi);
+    harness::Pump();
+    const SIZE frame = FrameAt(dpi, hwnd);
+    EXPECT_EQ(suggested.right - suggested.left, MulDiv(client96.cx, dpi, 96) + frame.cx);
+    EXPECT_EQ(suggested.bottom - suggested.top, MulDiv(client96.cy, dpi, 96) + frame.cy);
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    EXPECT_TRUE(EqualRect(&window, &suggested)) << "the window did not take the suggested rectangle";
+
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(Child(form::kStartStopButton), WM_GETFONT, 0, 0));
+    EXPECT_EQ(FontHeight(font), MulDiv(FontHeight(stockFont), dpi, systemDpi));
+    EXPECT_EQ(font == stockFont, dpi == systemDpi) << "the stock font serves the system's DPI only";
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    for (const Expected& e : kControls) {
+      if (!e.className) continue;
+      SCOPED_TRACE(e.control.index);
+      const rt::ControlDesc& stored = form::MainWindow().controls[e.control.index];
+      HWND child = Child(e.control);
+      if (!ClassOf(child).starts_with(L"Tremblix")) {  // the runtime's own classes draw with it
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), font);
+      }
+      // Each edge to the nearest pixel; a one-line edit box grows to a line of its font.
+      RECT expected = {MulDiv(stored.left, dpi, 96), MulDiv(stored.top, dpi, 96),
+                       MulDiv(stored.left + stored.width, dpi, 96), MulDiv(stored.top + stored.height, dpi, 96)};
+      if (e.className == std::wstring(L"Edit"))
+        expected.bottom = std::max(expected.bottom, expected.top + metrics.tmHeight + 2 * metric(SM_CYEDGE, dpi));
+      const RECT place = PlaceInClient(child);
+      EXPECT_TRUE(EqualRect(&place, &expected)) << place.left << "," << place.top << "," << place.right << ","
+                                                << place.bottom;
+    }
+
+    // The banner at natural size scales with the form: its strips keep their share of the box.
+    const int bannerRight = MulDiv(90, dpi, 96), bannerBottom = MulDiv(22, dpi, 96);
+    const std::vector<COLORREF> banner = ScreenPixels(ClientToScreenRect(Child(form::kBanner), {0, 0, bannerRight + 2, bannerBottom + 1}));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    auto at = [&](int x, int y) { return banner[y * (bannerRight + 2) + x]; };
+    int pictureInLastColumn = 0, pictureInLastRow = 0;
+    for (int y = 0; y < bannerBottom; ++y) {
+      EXPECT_EQ(at(bannerRight, y), face) << "the right strip, row " << y;
+      pictureInLastColumn += at(bannerRight - 1, y) != face;
+    }
+    for (int x = 0; x < bannerRight; ++x) {
+      EXPECT_EQ(at(x, bannerBottom), face) << "the bottom strip, column " << x;
+      pictureInLastRow += at(x, bannerBottom - 1) != face;
+    }
+    EXPECT_GT(pictureInLastColumn, bannerBottom / 2) << "the picture does not reach its scaled width";
+    EXPECT_GT(pictureInLastRow, bannerRight / 2) << "the picture does not reach its scaled height";
+
+    const HCURSOR pointer = PointerOver(Child(form::kCrosshair));
+    const HICON icons[2] = {reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)),
+                            reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0))};
+    EXPECT_EQ(IconWidth(pointer), metric(SM_CXCURSOR, dpi));
+    EXPECT_EQ(IconWidth(icons[0]), metric(SM_CXICON, dpi));
+    EXPECT_EQ(IconWidth(icons[1]), metric(SM_CXSMICON, dpi));
+    // What the last DPI made is gone: the font, the icons and the pointer.
+    if (lastFont) {
+      EXPECT_EQ(GetObjectType(lastFont), 0u) << "the font made for the last DPI was kept";
+    }
+    for (HICON last : lastIcons) {
+      if (last) {
+        EXPECT_EQ(IconWidth(last), 0) << "an icon made for the last DPI was kept";
+      }
+    }
+    if (lastPointer) {
+      EXPECT_EQ(IconWidth(lastPointer), 0) << "the pointer made for the last DPI was kept";
+    }
+    const bool made = dpi != systemDpi;
+    lastFont = made ? font : nullptr;
+    lastIcons[0] = made ? icons[0] : nullptr, lastIcons[1] = made ? icons[1] : nullptr;
+    lastPointer = made ? pointer : nullptr;
+  }
+  // Back at the system's DPI, the window is as it was made.
+  RECT window;
+  GetWindowRect(hwnd, &window);
+  EXPECT_EQ(window.right - window.left, kWidth);
+  EXPECT_EQ(window.bottom - window.top, kHeight);
+  EXPECT_EQ(PointerOver(Child(form::kCrosshair)), LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_ARROW_POINTER)));
 }
 
 TEST_F(RuntimeMainWindow, ControlHandlesAreThe32BitValuesOfTheWindows) {

@@ -1,0 +1,179 @@
+// The form at the display's DPI. At the system's DPI the window uses what the system
+// made for it, shared (the stock font, the shared icon and pointer); at any other DPI,
+// a monitor of another scale, the runtime makes its own for that DPI and releases them
+// when the DPI changes again or the window goes.
+#include "runtime/dpi.h"
+
+#include "runtime/form_internal.h"
+#include "runtime/gdi.h"
+
+namespace rt {
+namespace {
+
+// user32's DPI functions, looked up by name: Windows 7 and 8.1 have none of them, and
+// the exe must start there.
+template <typename Fn>
+Fn User32Function(const char* name) {
+  return reinterpret_cast<Fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+// The frame and title bar around a client area at `dpi`.
+SIZE FrameSize(DWORD style, DWORD exStyle, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+  RECT rect = {};
+  if (adjust) {
+    adjust(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi));
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
+  // The system's own metrics, which a system-aware program gets at the system's DPI.
+  AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  const int system = SystemDpi();
+  return {MulDiv(rect.right - rect.left, dpi, system), MulDiv(rect.bottom - rect.top, dpi, system)};
+}
+
+HFONT FontFor(int dpi) {
+  const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (dpi == SystemDpi()) return stock;
+  LOGFONTW font = {};
+  GetObjectW(stock, sizeof font, &font);
+  font.lfHeight = MulDiv(font.lfHeight, dpi, SystemDpi());
+  font.lfWidth = MulDiv(font.lfWidth, dpi, SystemDpi());
+  return CreateFontIndirectW(&font);
+}
+
+// A one-line edit box is at least one line of its font plus the sunken edge.
+int EditHeight(HFONT font, int dpi, int height) {
+  const ScreenDc dc;
+  const Selection selected(dc, font);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  const int least = metrics.tmHeight + 2 * MetricForDpi(SM_CYEDGE, dpi);
+  return height < least ? least : height;
+}
+
+void SetIcons(Form& form, int dpi) {
+  const bool shared = dpi == SystemDpi();
+  auto load = [&](int cx, int cy) {
+    return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(form.desc->icon), IMAGE_ICON,
+                                         MetricForDpi(cx, dpi), MetricForDpi(cy, dpi),
+                                         shared ? LR_SHARED : 0));
+  };
+  const HICON big = load(SM_CXICON, SM_CYICON), small = load(SM_CXSMICON, SM_CYSMICON);
+  SendMessageW(form.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(form.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  for (HICON& icon : form.ownIcons) {
+    if (icon) DestroyIcon(icon);
+    icon = nullptr;
+  }
+  if (!shared) form.ownIcons[0] = big, form.ownIcons[1] = small;
+}
+
+HCURSOR PointerCursor(const Pointer& pointer, int dpi, bool* owned) {
+  *owned = false;
+  if (!pointer.id) return nullptr;
+  HCURSOR cursor = nullptr;
+  if (pointer.fromProgram && dpi != SystemDpi()) {
+    // The program's pointers are numbered resources, the same under either name.
+    cursor = static_cast<HCURSOR>(LoadImageW(Instance(), reinterpret_cast<LPCWSTR>(pointer.id), IMAGE_CURSOR,
+                                             MetricForDpi(SM_CXCURSOR, dpi),
+                                             MetricForDpi(SM_CYCURSOR, dpi), 0));
+    *owned = cursor != nullptr;
+  } else {
+    // The system draws its own pointers at the size for the display.
+    cursor = LoadCursorA(pointer.fromProgram ? Instance() : nullptr, pointer.id);
+  }
+  return cursor ? cursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+}
+
+void SetPointers(Form& form, int dpi) {
+  for (Control& control : form.controls) {
+    const HCURSOR previous = control.ownsCursor ? control.cursor : nullptr;
+    control.cursor = PointerCursor(control.desc->pointer, dpi, &control.ownsCursor);
+    if (previous) DestroyCursor(previous);
+  }
+}
+
+void SetFont(Form& form, int dpi) {
+  const HFONT previous = form.font;
+  form.font = FontFor(dpi);
+  if (form.font == previous) return;
+  SendMessageW(form.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
+  for (const Control& control : form.controls)
+    if (control.hwnd) SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), TRUE);
+  if (previous && previous != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(previous);
+}
+
+}  // namespace
+
+int SystemDpi() {
+  static const int dpi = [] {
+    const ScreenDc dc;
+    return GetDeviceCaps(dc, LOGPIXELSY);
+  }();
+  return dpi;
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  const int dpi = get ? static_cast<int>(get(window)) : 0;
+  return dpi > 0 ? dpi : SystemDpi();
+}
+
+int MetricForDpi(int index, int dpi) {
+  using GetMetricForDpi = int(WINAPI*)(int, UINT);
+  static const auto get = User32Function<GetMetricForDpi>("GetSystemMetricsForDpi");
+  if (get) return get(index, static_cast<UINT>(dpi));
+  return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
+}
+
+SIZE WindowSize(const Form& form, int dpi) {
+  const FormDesc& desc = *form.desc;
+  const DWORD style = desc.style & ~WS_VISIBLE;
+  // The stored size is the outer size at 96 dpi: its client area is what scales.
+  const SIZE frame96 = FrameSize(style, 0, kFormDpi), frame = FrameSize(style, 0, dpi);
+  return {Scaled(desc.width - frame96.cx, dpi) + frame.cx, Scaled(desc.height - frame96.cy, dpi) + frame.cy};
+}
+
+RECT ControlRect(const Form& form, int index) {
+  const ControlDesc& desc = *form.controls[index].desc;
+  const int dpi = form.dpi;
+  // The edges are scaled, not the sizes, so that controls that meet at 96 dpi meet at any.
+  RECT rect = {Scaled(desc.left, dpi), Scaled(desc.top, dpi), Scaled(desc.left + desc.width, dpi),
+               Scaled(desc.top + desc.height, dpi)};
+  if (desc.kind == Kind::EditBox) rect.bottom = rect.top + EditHeight(form.font, dpi, rect.bottom - rect.top);
+  return rect;
+}
+
+void LayOut(Form& form, int dpi) {
+  form.dpi = dpi;
+  SetFont(form, dpi);
+  SetIcons(form, dpi);
+  SetPointers(form, dpi);
+  for (int i = 0; i < static_cast<int>(form.controls.size()); ++i) {
+    const HWND hwnd = form.controls[i].hwnd;
+    if (!hwnd) continue;
+    const RECT rect = ControlRect(form, i);
+    MoveWindow(hwnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  }
+}
+
+void ReleaseDpiObjects(Form& form) {
+  for (Control& control : form.controls) {
+    if (control.ownsCursor) DestroyCursor(control.cursor);
+    control.cursor = nullptr;
+    control.ownsCursor = false;
+  }
+  for (HICON& icon : form.ownIcons) {
+    if (icon) DestroyIcon(icon);
+    icon = nullptr;
+  }
+  if (form.font && form.font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(form.font);
+  form.font = nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+// The display's scale. The form table is in pixels of a 96-dpi display; the window shows
+// it at its own DPI, and every length the runtime scales goes through here, so that the
+// window, each control, the font and the pictures follow one rule.
+#pragma once
+#include <windows.h>
+
+namespace rt {
+
+struct Form;
+
+constexpr int kFormDpi = 96;
+
+// A length of the form table at `dpi`, to the nearest pixel.
+inline int Scaled(int length, int dpi) { return MulDiv(length, dpi, kFormDpi); }
+
+// The DPI the system made its stock font and metrics for.
+int SystemDpi();
+// The DPI `window` is shown at: its monitor's where the system tells (Windows 10 1607
+// and later), else the system's.
+int WindowDpi(HWND window);
+// A system metric (SM_...) at `dpi`.
+int MetricForDpi(int index, int dpi);
+
+// The form's window, controls, font, icon and pointers laid out for `dpi`: at creation,
+// before the controls exist, and again on every change of DPI. The window itself is
+// sized only at creation; on a change it takes the rectangle the system suggests.
+void LayOut(Form& form, int dpi);
+// The outer size that shows the form's client area at `dpi`.
+SIZE WindowSize(const Form& form, int dpi);
+// The rectangle of control `index` at the form's DPI, in the window's client area.
+RECT ControlRect(const Form& form, int index);
+// Releases what LayOut made for a DPI other than the system's.
+void ReleaseDpiObjects(Form& form);
+
+}  // namespace rt
