@@ -80,6 +80,14 @@ TEST_F(ScaledLayout, EveryControlIsAtItsPlaceScaledToTheDisplay) {
   const rt::FormDesc& stored = form::MainWindow();
   RECT client;
   GetClientRect(main, &client);
+  const RECT window = WindowRect(main);
+  LOGFONTW font = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  // For the record: how the window comes out at this scale.
+  RecordProperty("dpi", dpi);
+  RecordProperty("window", std::to_string(window.right - window.left) + "x" + std::to_string(window.bottom - window.top));
+  RecordProperty("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+  RecordProperty("font_height", static_cast<int>(font.lfHeight));
   EXPECT_EQ(client.right, MulDiv(stored.width - (frame96.right - frame96.left), dpi, 96));
   EXPECT_EQ(client.bottom, MulDiv(stored.height - (frame96.bottom - frame96.top), dpi, 96));
 
@@ -172,6 +180,13 @@ class TwinLabel {
   HWND parent_ = nullptr, label_ = nullptr;
 };
 
+// Pixels of text: dark, whether drawn sharp or smoothed.
+int Inked(const Pixels& pixels) {
+  return static_cast<int>(std::count_if(pixels.data.begin(), pixels.data.end(), [](uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+  }));
+}
+
 int Differing(const Pixels& a, const Pixels& b) {
   int differing = 0;
   for (std::size_t i = 0; i < a.data.size() && i < b.data.size(); ++i) differing += a.data[i] != b.data[i];
@@ -182,9 +197,7 @@ TEST_F(ScaledLayout, TheLabelsTextIsDrawnByTheFontAtTheDisplaysDpi) {
   const HWND hint = app_->Control(form::kPeriodLabel);
   const RECT place = WindowRect(hint);
   const Pixels program = Capture(place);
-  int dark = 0;
-  for (uint32_t pixel : program.data) dark += pixel == 0;
-  ASSERT_GT(dark, 10) << "the label shows no black text";
+  ASSERT_GT(Inked(program), 10) << "the label shows no text";
 
   // Beside the tool's window, where nothing else is.
   const RECT window = WindowRect(app_->MainWindow());
@@ -194,7 +207,7 @@ TEST_F(ScaledLayout, TheLabelsTextIsDrawnByTheFontAtTheDisplaysDpi) {
   Pixels drawn;
   ASSERT_TRUE(harness::PumpUntil([&] {
     drawn = Capture(WindowRect(twin.hwnd()));
-    return std::count(drawn.data.begin(), drawn.data.end(), 0u) > 10;
+    return Inked(drawn) > 10;
   })) << "the twin label never showed its text";
   EXPECT_EQ(Differing(program, drawn), 0) << "of " << program.data.size() << " pixels, at " << DisplayDpi() << " dpi";
 }
