@@ -69,7 +69,10 @@ void SetIcons(Form& form, int dpi) {
     if (icon) DestroyIcon(icon);
     icon = nullptr;
   }
-  if (!shared) form.ownIcons[0] = big, form.ownIcons[1] = small;
+  if (!shared) {
+    form.ownIcons[0] = big;
+    form.ownIcons[1] = small;
+  }
 }
 
 HCURSOR PointerCursor(const Pointer& pointer, int dpi, bool* owned) {
