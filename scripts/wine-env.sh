@@ -3,10 +3,11 @@
 # pipes are not held. Everything started here is ended by its process id when the
 # calling shell exits.
 # Usage: wine_env_start BUILD_DIR [headless]   (headless: always start an own Xvfb)
+#        wine_display_start [headless]         (the same without a prefix)
 #        wine_lanes_start BUILD_DIR N          (N lanes for CTest, see scripts/lane-env.sh)
 
 # Wine with the locale on its own command line (scripts/wine64), never in this shell.
-# TREMBLIX_WINE=10 chooses Wine 10 from the chroot scripts/setup makes (scripts/wine10).
+# TREMBLIX_WINE=10 chooses Wine 10 from the chroot `scripts/setup --tests` makes (scripts/wine10).
 _wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ "${TREMBLIX_WINE:-8}" = 10 ]; then
   WINE64=$_wine_scripts/wine10
@@ -107,10 +108,10 @@ _wine_server_start() {
   WINEPREFIX=$1 "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
 }
 
-wine_env_start() {
-  local build=$1 mode=${2:-}
-  mkdir -p "$build"
-  build=$(cd "$build" && pwd)
+# Wine's environment and a display: this one, or with no display or when headless, an
+# own Xvfb. Needs no prefix: wine_env_start makes one, scripts/demo its own.
+wine_display_start() {
+  local mode=${1:-}
   export WINEDEBUG=${WINEDEBUG:--all}
   # No debugger on a crash: a crashed test must fail, not hang until its timeout.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
@@ -118,6 +119,13 @@ wine_env_start() {
     _wine_xvfb_start "${XVFB_FIRST_DISPLAY:-90}"
     export DISPLAY=$_wine_display
   fi
+}
+
+wine_env_start() {
+  local build=$1 mode=${2:-}
+  mkdir -p "$build"
+  build=$(cd "$build" && pwd)
+  wine_display_start "$mode"
   export WINEPREFIX=$build/wineprefix
   _wine_prefix_make "$WINEPREFIX"
   _wine_server_start "$WINEPREFIX"

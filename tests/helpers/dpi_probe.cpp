@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <thread>
 
 namespace {
 
@@ -17,6 +16,12 @@ constexpr int kWidth = 200;
 const HANDLE kPerMonitorV2 = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));
 const HANDLE kPerMonitor = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-3));
 
+struct Probe {
+  HWND window;
+  SetDpiContextFn set;
+  LONG width;
+};
+
 LONG WidthOf(HWND window, SetDpiContextFn set) {
   HANDLE previous = set ? set(kPerMonitorV2) : nullptr;
   if (set && !previous) previous = set(kPerMonitor);
@@ -24,6 +29,14 @@ LONG WidthOf(HWND window, SetDpiContextFn set) {
   GetWindowRect(window, &rect);
   if (previous) set(previous);
   return rect.right - rect.left;
+}
+
+// A plain Win32 thread: the release build, which builds this for ./run's demo, has the
+// win32 thread model of mingw's g++ 12, which has no std::thread.
+DWORD WINAPI ProbeOnOtherThread(void* parameter) {
+  auto* probe = static_cast<Probe*>(parameter);
+  probe->width = WidthOf(probe->window, probe->set);
+  return 0;
 }
 
 }  // namespace
@@ -35,8 +48,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                       kWidth, nullptr, nullptr, instance, nullptr);
   if (!window) return 0;
   const LONG owner = WidthOf(window, set);
-  LONG other = 0;
-  std::thread([&] { other = WidthOf(window, set); }).join();
+  Probe other{window, set, 0};
+  if (const HANDLE thread = CreateThread(nullptr, 0, ProbeOnOtherThread, &other, 0, nullptr)) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
   DestroyWindow(window);
-  return static_cast<int>(owner << 16 | other);
+  return static_cast<int>(owner << 16 | other.width);
 }
