@@ -27,4 +27,9 @@ void FlushDisplay();
 // nothing for an empty rectangle.
 void InvertFrame(HDC display, const RECT& rect);
 
+// Has every window under the frame band of `rect` paint that band again, so no
+// inverted pixel stays where a window painted while its frame was on; returns at
+// once, the windows paint in their own time. In the coordinates the frame is drawn in.
+void RepaintUnderFrame(const RECT& rect);
+
 }  // namespace picker
