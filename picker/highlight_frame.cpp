@@ -39,6 +39,7 @@ void InvertFrame(HDC display, const RECT& rect) {
 }
 
 void RepaintUnderFrame(const RECT& rect) {
+  if (sys::IsRectEmpty(&rect)) return;
   // The erase reaches the display first: drawing is batched, and a window that painted
   // before it landed would have its fresh pixels inverted after all.
   FlushDisplay();
@@ -55,23 +56,23 @@ void ToggleHighlight(int32_t window) {
   const DisplayDc display{sys::CreateDCA("DISPLAY", "", "", nullptr)};
   // Fetched afresh each time: a frame is erased where its window is now.
   RECT rect{};
-  bool leaving = false;
+  RECT left{};
   if (window == lastWindow) {
     sys::GetWindowRect(rt::ToHwnd(window), &rect);
     shownFlag = shownFlag == 1 ? 0 : 1;
   } else if (shownFlag == 1) {
     sys::GetWindowRect(rt::ToHwnd(lastWindow), &rect);
     shownFlag = 0;
-    leaving = true;
   } else {
+    // The window left behind may have painted while its frame was on, and an erase
+    // since then inverted its fresh pixels: it paints its band again.
+    sys::GetWindowRect(rt::ToHwnd(lastWindow), &left);
     sys::GetWindowRect(rt::ToHwnd(window), &rect);
     shownFlag = 1;
     lastWindow = window;
   }
   InvertFrame(display.dc, rect);
-  // A window left for another may have painted over its frame while it was on, and
-  // then this erase inverted its fresh pixels: it paints them again.
-  if (leaving) RepaintUnderFrame(rect);
+  RepaintUnderFrame(left);
 }
 
 void FlushDisplay() {
