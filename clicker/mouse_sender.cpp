@@ -6,24 +6,33 @@
 namespace clicker {
 namespace {
 
-// The shell's icon list under Progman. No step is checked: a missing window gives 0,
+// The shell's icon list under Progman, or where Windows 10 and 11 move it: under a
+// top-level WorkerW (after a wallpaper slideshow, or when a program splits the desktop),
+// beside other WorkerW windows that hold only the wallpaper. A missing window gives 0,
 // which the next look-up takes as "search the top-level windows".
 HWND DesktopIconView() {
   const HWND progman = sys::FindWindowA("Progman", "Program Manager");
-  const HWND defView = sys::FindWindowExA(progman, nullptr, "SHELLDLL_DefView", nullptr);
+  HWND defView = sys::FindWindowExA(progman, nullptr, "SHELLDLL_DefView", nullptr);
+  for (HWND worker = nullptr; defView == nullptr;) {
+    worker = sys::FindWindowExA(nullptr, worker, "WorkerW", nullptr);
+    if (worker == nullptr) break;
+    defView = sys::FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr);
+  }
   return sys::FindWindowExA(defView, nullptr, "SysListView32", nullptr);
 }
 
 }  // namespace
 
-void PostBackgroundClick(HWND target, int32_t x, int32_t y) {
+uint32_t PostBackgroundClick(HWND target, int32_t x, int32_t y) {
   if (target == nullptr) target = DesktopIconView();
   // Computed as x + y * 65536 rather than packed, so a negative x borrows from y.
   const LPARAM position = common::Truncate(x + y * 65536.0);
   // The move carries MK_RBUTTON (2); targets have always been sent exactly this.
-  sys::PostMessageA(target, WM_MOUSEMOVE, MK_RBUTTON, position);
-  sys::PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, position);
-  sys::PostMessageA(target, WM_LBUTTONUP, 0, position);
+  // The three go one after another with nothing between them; a refusal is read after.
+  BOOL posted = sys::PostMessageA(target, WM_MOUSEMOVE, MK_RBUTTON, position);
+  posted &= sys::PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, position);
+  posted &= sys::PostMessageA(target, WM_LBUTTONUP, 0, position);
+  return posted ? 0 : sys::GetLastError();
 }
 
 }  // namespace clicker

@@ -2,6 +2,7 @@
 // the click timer's interval itself; the button's caption only shows the last action.
 #include "clicker/clicker.h"
 #include "clicker/mouse_sender.h"
+#include "clicker/refused_click.h"
 #include "common/number.h"
 #include "form/main_window.h"
 
@@ -31,7 +32,9 @@ void OnStartStop(rt::Form& form) {
 void OnClickTick(rt::Form& form) {
   // Read anew on every tick: a new pick takes effect at the next click.
   const HWND target = rt::ToHwnd(NumberIn(form, form::kHandleBox));
-  PostBackgroundClick(target, kClickPoint.x, kClickPoint.y);
+  // Clicking goes on after a refusal: the user sees why, and may pick again.
+  if (const uint32_t error = PostBackgroundClick(target, kClickPoint.x, kClickPoint.y))
+    TellRefusal(form, error);
 }
 
 }  // namespace clicker

@@ -13,10 +13,14 @@ constexpr int32_t kPollPeriodMs = 150;
 void EndDrag(rt::Form& form) {
   sys::ReleaseCapture();
   rt::SetInterval(form, form::kPollTimer, 0);
-  if (shownFlag == 1) {
-    const PhysicalPixels physical;  // erased where the tick drew it
-    ToggleHighlight(lastWindow);    // leave no frame behind
-  }
+  const PhysicalPixels physical;  // erased where the tick drew it
+  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
+  // A window that painted while its frame was on got its fresh pixels inverted by the
+  // erase, whether the release or the last tick made it: every window under the
+  // frame paints it again.
+  RECT rect{};
+  sys::GetWindowRect(rt::ToHwnd(lastWindow), &rect);
+  RepaintUnderFrame(rect);
 }
 
 // Where a frame crossed this window, the window may have painted itself while the

@@ -18,24 +18,45 @@ struct DisplayDc {
   ~DisplayDc() { sys::DeleteDC(dc); }
 };
 
+// The frame's four strips: top and bottom the full width, the sides the rows between
+// them. A side is upside down (bottom above top) for a window under six pixels high.
+void FrameStrips(const RECT& r, RECT (&strips)[4]) {
+  strips[0] = {r.left, r.top, r.right, r.top + kFrameWidth};
+  strips[1] = {r.left, r.bottom - kFrameWidth, r.right, r.bottom};
+  strips[2] = {r.left, r.top + kFrameWidth, r.left + kFrameWidth, r.bottom - kFrameWidth};
+  strips[3] = {r.right - kFrameWidth, r.top + kFrameWidth, r.right, r.bottom - kFrameWidth};
+}
+
 }  // namespace
 
 void InvertFrame(HDC display, const RECT& rect) {
   if (sys::IsRectEmpty(&rect)) return;
-  const int width = rect.right - rect.left;
-  // Zero or negative for windows under six pixels high; drawn and erased alike.
-  const int sideHeight = rect.bottom - rect.top - 2 * kFrameWidth;
-  sys::PatBlt(display, rect.left, rect.top, width, kFrameWidth, DSTINVERT);
-  sys::PatBlt(display, rect.left, rect.bottom - kFrameWidth, width, kFrameWidth, DSTINVERT);
-  sys::PatBlt(display, rect.left, rect.top + kFrameWidth, kFrameWidth, sideHeight, DSTINVERT);
-  sys::PatBlt(display, rect.right - kFrameWidth, rect.top + kFrameWidth, kFrameWidth, sideHeight,
-              DSTINVERT);
+  RECT strips[4];
+  FrameStrips(rect, strips);
+  // An upside-down side's height is passed on as it is: drawn and erased alike.
+  for (const RECT& s : strips)
+    sys::PatBlt(display, s.left, s.top, s.right - s.left, s.bottom - s.top, DSTINVERT);
+}
+
+void RepaintUnderFrame(const RECT& rect) {
+  if (sys::IsRectEmpty(&rect)) return;
+  // The erase reaches the display first: drawing is batched, and a window that painted
+  // before it landed would have its fresh pixels inverted after all.
+  FlushDisplay();
+  RECT strips[4];
+  FrameStrips(rect, strips);
+  // A null window is the desktop, whose client coordinates are the screen's: it and
+  // every window under a strip, whoever owns it, queue a repaint of the part under it.
+  // Nothing waits for a busy or hung window to paint.
+  constexpr UINT kRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN;
+  for (const RECT& s : strips) sys::RedrawWindow(nullptr, &s, nullptr, kRepaint);
 }
 
 void ToggleHighlight(int32_t window) {
   const DisplayDc display{sys::CreateDCA("DISPLAY", "", "", nullptr)};
   // Fetched afresh each time: a frame is erased where its window is now.
   RECT rect{};
+  RECT left{};
   if (window == lastWindow) {
     sys::GetWindowRect(rt::ToHwnd(window), &rect);
     shownFlag = shownFlag == 1 ? 0 : 1;
@@ -43,11 +64,15 @@ void ToggleHighlight(int32_t window) {
     sys::GetWindowRect(rt::ToHwnd(lastWindow), &rect);
     shownFlag = 0;
   } else {
+    // The window left behind may have painted while its frame was on, and an erase
+    // since then inverted its fresh pixels: it paints its band again.
+    sys::GetWindowRect(rt::ToHwnd(lastWindow), &left);
     sys::GetWindowRect(rt::ToHwnd(window), &rect);
     shownFlag = 1;
     lastWindow = window;
   }
   InvertFrame(display.dc, rect);
+  RepaintUnderFrame(left);
 }
 
 void FlushDisplay() {

@@ -15,7 +15,7 @@ extern int32_t lastWindow;  // 32-bit handle value; 0 is no window
 
 // Inverts one frame: draws the frame of `window`, erases it, or, when another
 // window's frame is still shown, erases that one first and leaves `window` for the
-// next call.
+// next call. Drawing around a new window has the one left behind repaint its band.
 void ToggleHighlight(int32_t window);
 
 // Makes sure the display shows what was drawn on it. Needed before the process ends
@@ -26,5 +26,11 @@ void FlushDisplay();
 // Inverts the three outermost rows and columns of `rect` on a screen DC; does
 // nothing for an empty rectangle.
 void InvertFrame(HDC display, const RECT& rect);
+
+// Has every window under the frame band of `rect` paint that band again, so no
+// inverted pixel stays where a window painted while its frame was on; returns at
+// once, the windows paint in their own time. In the coordinates the frame is drawn in;
+// nothing for an empty rectangle.
+void RepaintUnderFrame(const RECT& rect);
 
 }  // namespace picker

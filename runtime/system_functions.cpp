@@ -39,6 +39,7 @@ enum Index {
   kMapViewOfFile,
   kRtlMoveMemory,
   kCloseHandle,
+  kGetLastError,
 };
 
 // In the order of Index; nothing is resolved until its first call.
@@ -63,6 +64,7 @@ Entry table[] = {
     {"MapViewOfFile", nullptr, nullptr},
     {"RtlMoveMemory", nullptr, nullptr},
     {"CloseHandle", nullptr, nullptr},
+    {"GetLastError", nullptr, nullptr},
 };
 
 template <typename Fn>
@@ -181,5 +183,9 @@ void RtlMoveMemory(void* destination, const void* source, SIZE_T length) {
 BOOL CloseHandle(HANDLE handle) {
   return Function<decltype(&::CloseHandle)>(kCloseHandle)(handle);
 }
+
+// Found in Kernel32, the first library searched: its own look-up on the first call
+// misses nowhere, so it leaves the error it is to read as it was.
+DWORD GetLastError() { return Function<decltype(&::GetLastError)>(kGetLastError)(); }
 
 }  // namespace sys

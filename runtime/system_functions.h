@@ -30,6 +30,7 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 void RtlMoveMemory(void* destination, const void* source, SIZE_T length);
 BOOL CloseHandle(HANDLE handle);
+DWORD GetLastError();
 
 // The search every entry makes on its first call: the address and the library that
 // stays loaded for it. A name that no library exports is a fatal runtime error.

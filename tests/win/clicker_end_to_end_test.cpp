@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,48 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
     ASSERT_EQ(clicks[i + 2], (std::array<uint32_t, 3>{WM_LBUTTONUP, 0, kClickLParam})) << i;
   }
 
+  EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
+}
+
+// The picked window closes while the tool clicks it: the title label says so, the
+// clicking goes on, and the next pick writes its title and is clicked as usual.
+TEST(ClickerEndToEnd, ClosedTargetIsToldInTheTitleLabelUntilTheNextPick) {
+  constexpr size_t kClicks = 3;
+  const RECT place = {880, 100, 1260, 600};  // clear of the tool's window, up to 150 %
+  auto doomed = std::make_unique<RecordingTarget>("clicker-doomed", place);
+  ASSERT_TRUE(doomed->Started());
+  harness::Tremblix app;
+  ASSERT_TRUE(app.Started()) << "tremblix.exe did not show its window";
+  const HWND button = app.Control(form::kStartStopButton);
+  const HWND titleLabel = app.Control(form::kTitleLabel);
+
+  app.DragTo(Centre(doomed->Window()));
+  ASSERT_TRUE(app.WaitForPick(doomed->Window())) << app.Situation();
+  app.ReleaseButton();
+  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == nullptr; })) << "the drag did not end";
+  ASSERT_EQ(WideText(titleLabel), L"clicker-doomed");
+  app.ClickStartStop();  // at the period box's "1": the shortest period
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"停止"; }));
+  ASSERT_TRUE(PumpUntil([&] { return harness::ClickTimes(doomed->Entries()).size() >= kClicks; }));
+
+  ASSERT_TRUE(doomed->Close());
+  doomed.reset();
+  EXPECT_TRUE(PumpUntil([&] { return WideText(titleLabel) == L"目标窗口已不存在，请重新选取"; }))
+      << "the title label reads " << harness::Text(titleLabel);
+  EXPECT_EQ(WideText(button), L"停止");
+
+  RecordingTarget next("clicker-next", place);
+  ASSERT_TRUE(next.Started());
+  app.DragTo(Centre(next.Window()));
+  ASSERT_TRUE(app.WaitForPick(next.Window())) << app.Situation();
+  app.ReleaseButton();
+  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == nullptr; })) << "the drag did not end";
+  EXPECT_TRUE(PumpUntil([&] { return harness::ClickTimes(next.Entries()).size() >= kClicks; }))
+      << "the clicks did not go on to the next pick";
+  EXPECT_EQ(WideText(titleLabel), L"clicker-next") << "the title of a window clicked at will";
+
+  app.ClickStartStop();
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }));
   EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
 }
 

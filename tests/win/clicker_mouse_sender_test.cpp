@@ -76,10 +76,24 @@ INSTANTIATE_TEST_SUITE_P(Points, ClickerMouseSenderPosition,
                            return std::string(info.param.name);
                          });
 
-// With no handle, the click goes to the desktop's icon view, found in three look-ups
-// whose misses are not checked. Wine has no shell desktop windows, so each case
-// builds the windows it needs.
-enum class Receiver { ChildListView, TopLevelListView, ThreadQueue };
+// What the sender returns: 0 when the three posts went, else the error the system
+// gave for them, which the click tick turns into words for the user.
+TEST(ClickerMouseSenderResult, IsZeroForALiveWindowAndTheErrorForAClosedOne) {
+  RecorderWindow live;
+  EXPECT_EQ(clicker::PostBackgroundClick(live.Window(), 105, 398), 0u);
+  RecorderWindow doomed;
+  const HWND stale = doomed.Window();
+  doomed.Destroy();
+  EXPECT_EQ(clicker::PostBackgroundClick(stale, 105, 398), static_cast<uint32_t>(ERROR_INVALID_WINDOW_HANDLE));
+  Drain();
+  EXPECT_EQ(Rows(live.Messages()), ClickRows(testing_support::kClickLParam));
+}
+
+// With no handle, the click goes to the desktop's icon view: under Progman, else under
+// a top-level WorkerW (where Windows 10 and 11 often keep it), else wherever misses
+// that are not checked lead. Wine has no shell desktop windows, so each case builds
+// the windows it needs.
+enum class Receiver { ChildListView, TopLevelListView, WorkerListView, ThreadQueue };
 
 struct DesktopCase {
   const char* name;
@@ -88,6 +102,9 @@ struct DesktopCase {
   bool childListView;     // "SysListView32" under that
   bool topLevelListView;  // a "SysListView32" with no parent
   Receiver receiver;
+  // Two top-level "WorkerW": first one that holds only the wallpaper, then one that
+  // holds "SHELLDLL_DefView" with a "SysListView32" under it.
+  bool workers = false;
 };
 
 void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
@@ -105,6 +122,13 @@ class ClickerMouseSenderDesktop : public ::testing::TestWithParam<DesktopCase> {
       childListView_ = std::make_unique<RecorderWindow>("SysListView32", "", defView_->Window());
     }
     if (c.topLevelListView) topLevelListView_ = std::make_unique<RecorderWindow>("SysListView32");
+    if (c.workers) {
+      viewWorker_ = std::make_unique<RecorderWindow>("WorkerW");
+      workerDefView_ = std::make_unique<RecorderWindow>("SHELLDLL_DefView", "", viewWorker_->Window());
+      workerListView_ = std::make_unique<RecorderWindow>("SysListView32", "", workerDefView_->Window());
+      wallpaperWorker_ = std::make_unique<RecorderWindow>("WorkerW");
+      SetWindowPos(wallpaperWorker_->Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
 
   const std::vector<Received>& Delivered(Receiver receiver) const {
@@ -112,22 +136,29 @@ class ClickerMouseSenderDesktop : public ::testing::TestWithParam<DesktopCase> {
     switch (receiver) {
       case Receiver::ChildListView: return childListView_ ? childListView_->Messages() : none;
       case Receiver::TopLevelListView: return topLevelListView_ ? topLevelListView_->Messages() : none;
+      case Receiver::WorkerListView: return workerListView_ ? workerListView_->Messages() : none;
       case Receiver::ThreadQueue: return ThreadMouseMessages();
     }
     return none;
   }
 
   std::unique_ptr<RecorderWindow> progman_, defView_, childListView_, topLevelListView_;
+  std::unique_ptr<RecorderWindow> viewWorker_, workerDefView_, workerListView_, wallpaperWorker_;
 };
 
 TEST_P(ClickerMouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) {
   const DesktopCase& c = GetParam();
   Build(c);
+  if (c.workers) {
+    ASSERT_EQ(FindWindowExA(nullptr, nullptr, "WorkerW", nullptr), wallpaperWorker_->Window())
+        << "the wallpaper's WorkerW is not the first one found";
+  }
   clicker::PostBackgroundClick(nullptr, 105, 398);
   Drain();
 
   EXPECT_EQ(Rows(Delivered(c.receiver)), ClickRows(testing_support::kClickLParam));
-  for (Receiver other : {Receiver::ChildListView, Receiver::TopLevelListView, Receiver::ThreadQueue}) {
+  for (Receiver other : {Receiver::ChildListView, Receiver::TopLevelListView, Receiver::WorkerListView,
+                         Receiver::ThreadQueue}) {
     if (other != c.receiver) {
       EXPECT_TRUE(Rows(Delivered(other)).empty()) << "receiver " << static_cast<int>(other);
     }
@@ -137,6 +168,11 @@ TEST_P(ClickerMouseSenderDesktop, NullHandleReachesTheIconViewOrTheThreadQueue) 
   }
   if (defView_) {
     EXPECT_TRUE(defView_->Messages().empty());
+  }
+  for (const auto* window : {&viewWorker_, &workerDefView_, &wallpaperWorker_}) {
+    if (*window) {
+      EXPECT_TRUE((*window)->Messages().empty());
+    }
   }
 }
 
@@ -149,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         // No Progman: the misses chain into a search of the top-level windows.
         DesktopCase{"TopLevelListViewOnly", false, false, false, true, Receiver::TopLevelListView},
         DesktopCase{"ProgmanWithoutDefView", true, false, false, true, Receiver::TopLevelListView},
+        // Windows 10 and 11 after a wallpaper slideshow: Progman empty, the view under a
+        // WorkerW behind the wallpaper's; a stray top-level list view must not win.
+        DesktopCase{"IconViewUnderWorkerW", true, false, false, true, Receiver::WorkerListView, true},
+        DesktopCase{"IconViewUnderWorkerWWithoutProgman", false, false, false, false, Receiver::WorkerListView, true},
+        // Both shapes at once: Progman's is asked first.
+        DesktopCase{"IconViewsUnderProgmanAndWorkerW", true, true, true, false, Receiver::ChildListView, true},
         // Nothing found: posted to handle 0, so they come back to this thread's queue.
         DesktopCase{"NoShellWindows", false, false, false, false, Receiver::ThreadQueue}),
     [](const ::testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });

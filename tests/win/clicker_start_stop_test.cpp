@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clicker/clicker.h"
+#include "clicker/refused_click.h"
 #include "form/main_window.h"
 #include "runtime/form.h"
 #include "tests/win/clicker_test_support.h"
@@ -51,6 +52,7 @@ class ClickerMainWindow : public ::testing::Test {
   void Pick(HWND window) { rt::SetContent(*form_, form::kHandleBox, HandleText(window)); }
   int32_t Interval() const { return rt::Interval(*form_, form::kClickTimer); }
   std::string Caption() const { return rt::Caption(*form_, form::kStartStopButton); }
+  std::string Title() const { return rt::Caption(*form_, form::kTitleLabel); }
 
   bool WaitForClicks(const RecorderWindow& window, int count, double timeoutMs = kStartDeadlineMs) {
     return PumpUntil([&] { return window.Clicks() >= count; }, timeoutMs);
@@ -212,13 +214,48 @@ TEST_F(ClickerMainWindow, NewPickTakesOverAtTheNextTick) {
   EXPECT_EQ(target_.Clicks(), clicksBefore);
 }
 
-// A closed target: the posts fail, nothing falls back to another queue, and the
-// timer runs on, so clicks resume once a live window is picked.
-TEST_F(ClickerMainWindow, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
+// What the title label says of a refused click, in the program's own words.
+constexpr char kGoneText[] = "目标窗口已不存在，请重新选取";
+constexpr char kHigherRightsText[] = "目标程序权限更高，请以管理员身份运行本工具";
+
+// Counts the WM_SETTEXT a window receives while this lives (a subclass in between).
+class SetTextCounter {
+ public:
+  explicit SetTextCounter(HWND window) : window_(window) {
+    SetPropA(window, kSelf, this);
+    original_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+  }
+  ~SetTextCounter() {
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    RemovePropA(window_, kSelf);
+  }
+  SetTextCounter(const SetTextCounter&) = delete;
+  SetTextCounter& operator=(const SetTextCounter&) = delete;
+  int Count() const { return count_; }
+
+ private:
+  static constexpr char kSelf[] = "SetTextCounter";
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<SetTextCounter*>(GetPropA(window, kSelf));
+    if (message == WM_SETTEXT) ++self->count_;
+    return CallWindowProcW(self->original_, window, message, wParam, lParam);
+  }
+  HWND window_;
+  WNDPROC original_ = nullptr;
+  int count_ = 0;
+};
+
+// A closed target: the posts fail and nothing falls back to another queue; the title
+// label says so once, however many ticks fail, and again only after a new title has
+// replaced it. The timer runs on, so clicks resume once a live window is picked, and
+// a click that lands changes nothing in the label.
+TEST_F(ClickerMainWindow, ClosedTargetIsToldOnceWhileTheTimerRunsOn) {
   RecorderWindow doomed;
   const HWND stale = doomed.Window();
   doomed.Destroy();
   ASSERT_FALSE(IsWindow(stale));
+  SetTextCounter titleWrites(rt::ToHwnd(rt::WindowHandle(*form_, form::kTitleLabel)));
   Pick(stale);
   Type("20");
   Press();
@@ -230,11 +267,74 @@ TEST_F(ClickerMainWindow, ClosedTargetFailsSilentlyWhileTheTimerRunsOn) {
   EXPECT_EQ(Interval(), 20);
   EXPECT_EQ(testing_support::ThreadMouseMessages().size(), 1u) << "only the marker";
   EXPECT_EQ(target_.Clicks(), 0);
+  EXPECT_EQ(Title(), kGoneText);
+  EXPECT_EQ(titleWrites.Count(), 1) << "the refusal was written more than once";
+
+  // A pick writes its title (as the poll tick does) and the clicks still fail.
+  rt::SetCaption(*form_, form::kTitleLabel, "Picked again");
+  EXPECT_TRUE(PumpUntil([&] { return Title() == kGoneText; }, kStartDeadlineMs));
+  ASSERT_TRUE(harness::PumpTimerTicks(kLongestPeriodMs));
+  EXPECT_EQ(titleWrites.Count(), 3) << "the pick's title, then the refusal once more";
 
   Pick(target_.Window());
   EXPECT_TRUE(WaitForClicks(target_, 3));
+  EXPECT_EQ(Title(), kGoneText);
+  EXPECT_EQ(titleWrites.Count(), 3) << "a click that landed wrote the title";
   Press();
   EXPECT_EQ(Caption(), "开始");
+}
+
+// Wine refuses no post for rights, and no queue of it fills up: what the label says of
+// each error is checked on the words alone.
+struct RefusalCase {
+  const char* name;
+  uint32_t error;
+  const char* text;  // null: the label is left as it is
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickerRefusalText : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ClickerRefusalText, NamesWhatHappened) {
+  const RefusalCase& c = GetParam();
+  if (c.text) {
+    EXPECT_STREQ(clicker::RefusalText(c.error), c.text);
+  } else {
+    EXPECT_EQ(clicker::RefusalText(c.error), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ClickerRefusalText,
+    ::testing::Values(RefusalCase{"WindowGone", ERROR_INVALID_WINDOW_HANDLE, kGoneText},
+                      RefusalCase{"HigherRights", ERROR_ACCESS_DENIED, kHigherRightsText},
+                      RefusalCase{"QueueFull", ERROR_NOT_ENOUGH_QUOTA, nullptr},
+                      RefusalCase{"NoError", ERROR_SUCCESS, nullptr}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Refusals of each kind, as ticks would meet them: each kind is written once however
+// often it comes, the latest kind replaces the one before, and an error with no words
+// leaves the label alone.
+TEST_F(ClickerMainWindow, EachKindOfRefusalIsWrittenOnceAndTheLatestKindShows) {
+  rt::SetCaption(*form_, form::kTitleLabel, "Picked");
+  SetTextCounter titleWrites(rt::ToHwnd(rt::WindowHandle(*form_, form::kTitleLabel)));
+  struct Step {
+    uint32_t error;
+    const char* title;
+    int writes;
+  };
+  const Step steps[] = {
+      {ERROR_NOT_ENOUGH_QUOTA, "Picked", 0},  {ERROR_ACCESS_DENIED, kHigherRightsText, 1},
+      {ERROR_ACCESS_DENIED, kHigherRightsText, 1}, {ERROR_NOT_ENOUGH_QUOTA, kHigherRightsText, 1},
+      {ERROR_INVALID_WINDOW_HANDLE, kGoneText, 2}, {ERROR_INVALID_WINDOW_HANDLE, kGoneText, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.error);
+    clicker::TellRefusal(*form_, step.error);
+    EXPECT_EQ(Title(), step.title);
+    EXPECT_EQ(titleWrites.Count(), step.writes);
+  }
 }
 
 // Before any pick the handle box is empty: handle 0, the desktop's icon view.

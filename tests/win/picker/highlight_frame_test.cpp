@@ -172,6 +172,36 @@ TEST_F(PickerFrameTest, MovedWindowIsErasedAtItsNewPlace) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+// After a drag the windows under the frame paint its band again, and no other window
+// paints. A and B stand for windows whose pixels were inverted after they painted; only
+// B's band is asked for, so A stays inverted. (Wine puts a repainted window's whole
+// surface back on the display, so B's inside may or may not come back with its band.)
+TEST_F(PickerFrameTest, RepaintUnderFrameRepaintsTheWindowsUnderTheBand) {
+  const RECT a = a_.rect(), b = b_.rect();
+  const HDC display = CreateDCA("DISPLAY", "", "", nullptr);
+  for (const RECT& r : {a, b}) PatBlt(display, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+  DeleteDC(display);
+
+  picker::RepaintUnderFrame(b);
+  auto wrong = [&] {
+    const Pixels now = Capture(area_);
+    int count = 0;
+    for (int y = area_.top; y < area_.bottom; ++y) {
+      for (int x = area_.left; x < area_.right; ++x) {
+        const uint32_t plain = baseline_.At(x, y);
+        if (PtInRect(&b, {x, y}) && !InFrame(b, x, y)) {
+          count += now.At(x, y) != plain && now.At(x, y) != (plain ^ 0xFFFFFF);
+        } else {
+          count += now.At(x, y) != (PtInRect(&a, {x, y}) ? plain ^ 0xFFFFFF : plain);
+        }
+      }
+    }
+    return count;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return wrong() == 0; }, 2000)) << wrong() << " pixels wrong";
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 // Windows too small for a whole frame: the strips overlap, and erasing makes the
 // same calls, so the display comes back exactly.
 struct SmallCase {

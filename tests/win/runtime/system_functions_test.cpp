@@ -30,6 +30,7 @@ const Source kSources[] = {
     {"WindowFromPoint", "user32.dll"},    {"GetWindowTextLengthW", "user32.dll"},
     {"GetWindowTextW", "user32.dll"},     {"FindWindowA", "user32.dll"},
     {"FindWindowExA", "user32.dll"},      {"PostMessageA", "user32.dll"},
+    {"GetLastError", "kernel32.dll"},
 };
 
 TEST(RuntimeSystemFunctions, EachIsFoundInTheFirstLibraryThatExportsIt) {
@@ -57,6 +58,16 @@ TEST(RuntimeSystemFunctions, AnEntryIsResolvedAtItsFirstCallOnceAndAnewAfterARel
   EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), nullptr);
   EXPECT_TRUE(sys::IsRectEmpty(&empty));
   EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), real) << "released entries resolve anew";
+}
+
+// GetLastError's own look-up, at its first call, must not overwrite the error it reads.
+TEST(RuntimeSystemFunctions, GetLastErrorAtItsFirstCallReadsTheCallBeforeIt) {
+  const HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(window);
+  sys::ReleaseLibraries();
+  EXPECT_FALSE(sys::PostMessageA(window, WM_NULL, 0, 0));
+  EXPECT_EQ(sys::ResolvedAddress("GetLastError"), nullptr);
+  EXPECT_EQ(sys::GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST(RuntimeSystemFunctions, RtlMoveMemoryIsTheRealExport) {
