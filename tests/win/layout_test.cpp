@@ -196,20 +196,23 @@ int Differing(const Pixels& a, const Pixels& b) {
 TEST_F(ScaledLayout, TheLabelsTextIsDrawnByTheFontAtTheDisplaysDpi) {
   const HWND hint = app_->Control(form::kPeriodLabel);
   const RECT place = WindowRect(hint);
-  const Pixels program = Capture(place);
-  ASSERT_GT(Inked(program), 10) << "the label shows no text";
+  ASSERT_TRUE(harness::PumpUntil([&] { return Inked(Capture(place)) > 10; })) << "the label shows no text";
 
   // Beside the tool's window, where nothing else is.
   const RECT window = WindowRect(app_->MainWindow());
   const int below = window.bottom + 20;
   const RECT twinPlace = {place.left, below, place.right, below + (place.bottom - place.top)};
   const TwinLabel twin(twinPlace, harness::WideText(hint), static_cast<DWORD>(GetWindowLongW(hint, GWL_STYLE)) & 0xFFFF);
-  Pixels drawn;
-  ASSERT_TRUE(harness::PumpUntil([&] {
-    drawn = Capture(WindowRect(twin.hwnd()));
-    return Inked(drawn) > 10;
-  })) << "the twin label never showed its text";
-  EXPECT_EQ(Differing(program, drawn), 0) << "of " << program.data.size() << " pixels, at " << DisplayDpi() << " dpi";
+  // Both read until they agree: a window of an earlier test may still be leaving the
+  // display, and the twin paints in its own time. A stretched label never agrees.
+  int differing = -1;
+  std::size_t pixels = 0;
+  EXPECT_TRUE(harness::PumpUntil([&] {
+    const Pixels program = Capture(place), drawn = Capture(WindowRect(twin.hwnd()));
+    differing = Differing(program, drawn);
+    pixels = program.data.size();
+    return differing == 0;
+  }, 3000)) << differing << " of " << pixels << " pixels differ, at " << DisplayDpi() << " dpi";
 }
 
 }  // namespace
