@@ -198,6 +198,10 @@ struct ClickRhythm {
 };
 ClickRhythm MeasureClickRhythm(const Programs& programs);
 
+// Holds the program and the required clicker clicking every 10 ms for `seconds`, for a
+// profiler outside Wine; what went wrong, or empty.
+std::string HoldClickingLoad(const Programs& programs, int seconds);
+
 struct PollTick {
   double tickUs = 0;    // median of the whole poll tick
   double tickP90Us = 0;

@@ -5,6 +5,8 @@
 //                     [--program EXE] [--floor EXE] [--themed EXE] [--required EXE]
 //                     [--clicker EXE] [--required-clicker EXE]
 //                     [--arch NAME]   (another build, e.g. the i686 one, and its floors)
+//        bench_driver --hold-clicking SECONDS [--program EXE] [--required-clicker EXE]
+//                     (the clicking load alone, for scripts/profile-clicking)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
   std::string only;
   int launches = kLaunches;
   int rounds = kIdleRounds;
+  int holdSeconds = 0;
   // The programs given are of this architecture; by default this driver's own build.
   std::string arch = kDriverArch;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -209,6 +212,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--clicker") == 0) programs.floorClicker = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--arch") == 0) arch = argv[i + 1];
+    if (std::strcmp(argv[i], "--hold-clicking") == 0) holdSeconds = std::atoi(argv[i + 1]);
+  }
+  if (holdSeconds > 0) {
+    const std::string failure = bench::HoldClickingLoad(programs, holdSeconds);
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
   }
   auto wanted = [&](const char* part) { return only.empty() || only == part; };
 
