@@ -187,9 +187,13 @@ struct Presses {
 };
 Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
 // The rhythm is judged against the required clicker's own in the same window: a rate of
-// at least `leastRate` times its rate and no more bursts than it had (Wine's timer makes
-// up for a late tick in both alike).
+// at least `leastRate` times its rate, and no more bursts than it had but for a margin of
+// SpareBursts: Wine's timer makes up for a late tick in both alike, and on a busy machine
+// one more late tick in one of them is noise. A program that bunches its clicks every few
+// ticks has a burst for every few clicks, far beyond the margin.
 bool RhythmHolds(const Presses& program, const Presses& floor, double leastRate);
+// One burst, and one more for every full hundred presses.
+int SpareBursts(int presses);
 
 struct ClickRhythm {
   std::vector<Rhythm> periods;

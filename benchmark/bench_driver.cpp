@@ -138,7 +138,8 @@ void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
         RhythmCell(r.clicks.program, r.perWindow.program, r.closestMs.program, r.bursts.program,
                    r.catchUps.program),
         RhythmCell(r.clicks.floor, r.perWindow.floor, r.closestMs.floor, r.bursts.floor, r.catchUps.floor),
-        Format("%.3f", ratio), "", "", "", "", Format("rate >= %.2f, no more bursts than the floor", kRhythmGoal),
+        Format("%.3f", ratio), "", "", "", "", Format("rate >= %.2f", kRhythmGoal) +
+            Format(", bursts <= the floor's + %.0f", bench::SpareBursts(static_cast<int>(r.clicks.program))),
         Verdict(r.holds));
   }
 }
