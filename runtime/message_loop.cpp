@@ -7,7 +7,9 @@ bool loopEntered = false;
 
 void ProcessMessage(const MSG& msg) {
   if (HandleFormKey(msg)) return;
-  TranslateMessage(&msg);
+  // Only key messages make characters; for the rest (every timer tick among them) the
+  // call would be a trip into the system that does nothing.
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
 
