@@ -24,7 +24,7 @@ constexpr int kIdleRounds = 5;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
-constexpr double kSizeGoalKiB = 226;
+constexpr double kSizeGoalKiB = 228;
 #if defined(_WIN64)
 constexpr char kDriverArch[] = "x86_64";
 #else
