@@ -226,7 +226,7 @@ struct TickCost {
   double codePageUs = 0;    // ... of which the text through code page 936
   double numberUs = 0;      // the text-to-number conversion and the integer truncation
   double postsUs = 0;       // the three posts
-  double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, wcstol, three posts
+  double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, its digit loop, three posts
   double floorTextUs = 0;
   double floorNumberUs = 0;
   double colourTickUs = 0;       // the colour tick and the repaint it leaves for the loop

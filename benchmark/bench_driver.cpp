@@ -164,7 +164,7 @@ void PrintTickCost(const bench::TickCost& cost, const std::string& driverArch) {
       "text-to-number / three posts (us)",
       Format("%.2f / ", cost.dispatchUs) + Format("%.2f", cost.readUs) + Format(" (%.2f) / ", cost.codePageUs) +
           Format("%.2f / ", cost.numberUs) + Format("%.1f", cost.postsUs),
-      Format("- / %.2f / ", cost.floorTextUs) + Format("%.2f (wcstol) / ", cost.floorNumberUs) +
+      Format("- / %.2f / ", cost.floorTextUs) + Format("%.2f (digit loop) / ", cost.floorNumberUs) +
           Format("%.1f", cost.floorTickUs - cost.floorTextUs - cost.floorNumberUs),
       "", "", "", "", "", "", "");
   Row("colour tick with the repaint it leaves for the loop (us)", Format("%.0f", cost.colourTickUs),

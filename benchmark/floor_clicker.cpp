@@ -18,6 +18,7 @@
 #if defined(REQUIRED_CLICKER)
 #include <ole2.h>
 
+#include "benchmark/floor_number.h"
 #include "common/random.h"
 #endif
 
@@ -49,20 +50,10 @@ struct Clicker {
 };
 Clicker clicker;
 
-// The least conversion a handle text needs: an optional minus sign and decimal digits.
-// (msvcrt's wcstol, locale-aware, costs several times as much under Wine.)
-long NumberIn(const wchar_t* text) {
-  const bool negative = *text == L'-';
-  unsigned long value = 0;
-  for (const wchar_t* digit = text + negative; *digit >= L'0' && *digit <= L'9'; ++digit)
-    value = value * 10 + static_cast<unsigned long>(*digit - L'0');
-  return static_cast<long>(negative ? 0 - value : value);
-}
-
 void OnClickTick() {
   wchar_t content[64];
   GetWindowTextW(clicker.handleBox, content, 64);
-  const HWND target = HandleFrom(NumberIn(content));
+  const HWND target = HandleFrom(FloorHandleNumber(content));
   PostMessageA(target, WM_MOUSEMOVE, MK_RBUTTON, kClickPoint);
   PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, kClickPoint);
   PostMessageA(target, WM_LBUTTONUP, 0, kClickPoint);
