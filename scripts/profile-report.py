@@ -90,7 +90,7 @@ def is_pe(path, known={}):
     return known[path]
 
 
-def load_run(run, arch_files):
+def load_run(run):
     """{label: Counter((module, function) -> samples)} for one run."""
     programs = []
     with open(os.path.join(run, "programs.txt")) as f:
@@ -104,6 +104,7 @@ def load_run(run, arch_files):
             images[int(pid)].append((int(base, 16), name))
     maps = collections.defaultdict(list)  # pid -> [(start, end, pgoff, path)]
     counts = {label: collections.Counter() for label, _, _ in programs}
+    symbols_of = {label: symbols for label, _, symbols in programs}
     label_of_pid = {}
     with open(os.path.join(run, "perf.script"), errors="replace") as f:
         for line in f:
@@ -122,12 +123,12 @@ def load_run(run, arch_files):
             label = label_of_pid[pid]
             if label is None:
                 continue
-            counts[label][resolve(pid, int(m["ip"], 16), m["sym"], m["dso"], maps[pid], images[pid],
-                                  dict((l, s) for l, _, s in programs)[label])] += 1
+            counts[label][resolve(int(m["ip"], 16), m["sym"], m["dso"], maps[pid], images[pid],
+                                  symbols_of[label])] += 1
     return counts
 
 
-def resolve(pid, ip, sym, dso, maps, images, program_symbols):
+def resolve(ip, sym, dso, maps, images, program_symbols):
     module = os.path.basename(dso) if dso else "?"
     if dso.startswith("[kernel"):
         return ("kernel", sym)
@@ -135,6 +136,8 @@ def resolve(pid, ip, sym, dso, maps, images, program_symbols):
         return ("vdso", sym)
     mapping = next((m for m in reversed(maps) if m[0] <= ip < m[1]), None)
     if mapping and mapping[3].startswith("/") and is_pe(mapping[3]):
+        # Wine's own PE files keep their sections page-aligned in the file, so that Wine can
+        # map them: an offset in the file is an offset in the image.
         rva = ip - mapping[0] + mapping[2]
         name = PeSymbols.of(mapping[3]).name(rva)
         return (os.path.basename(mapping[3]), name or "(unnamed)")
@@ -209,7 +212,7 @@ def main(argv):
         top = int(argv[2])
         argv = argv[2:]
     runs = argv[1:]
-    per_run = [load_run(run, None) for run in runs]
+    per_run = [load_run(run) for run in runs]
     labels = list(per_run[0].keys())
     program, floor = labels[0], labels[1]
     total = {label: collections.Counter() for label in labels}
