@@ -187,9 +187,13 @@ struct Presses {
 };
 Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
 // The rhythm is judged against the required clicker's own in the same window: a rate of
-// at least `leastRate` times its rate and no more bursts than it had (Wine's timer makes
-// up for a late tick in both alike).
+// at least `leastRate` times its rate, and no more bursts than it had but for a margin of
+// SpareBursts: Wine's timer makes up for a late tick in both alike, and on a busy machine
+// one more late tick in one of them is noise. A program that bunches its clicks every few
+// ticks has a burst for every few clicks, far beyond the margin.
 bool RhythmHolds(const Presses& program, const Presses& floor, double leastRate);
+// One burst, and one more for every full hundred presses.
+int SpareBursts(int presses);
 
 struct ClickRhythm {
   std::vector<Rhythm> periods;
@@ -197,6 +201,10 @@ struct ClickRhythm {
   std::string note;
 };
 ClickRhythm MeasureClickRhythm(const Programs& programs);
+
+// Holds the program and the required clicker clicking every 10 ms for `seconds`, for a
+// profiler outside Wine; what went wrong, or empty.
+std::string HoldClickingLoad(const Programs& programs, int seconds);
 
 struct PollTick {
   double tickUs = 0;    // median of the whole poll tick
@@ -218,7 +226,7 @@ struct TickCost {
   double codePageUs = 0;    // ... of which the text through code page 936
   double numberUs = 0;      // the text-to-number conversion and the integer truncation
   double postsUs = 0;       // the three posts
-  double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, wcstol, three posts
+  double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, its digit loop, three posts
   double floorTextUs = 0;
   double floorNumberUs = 0;
   double colourTickUs = 0;       // the colour tick and the repaint it leaves for the loop

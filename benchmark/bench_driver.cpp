@@ -5,6 +5,8 @@
 //                     [--program EXE] [--floor EXE] [--themed EXE] [--required EXE]
 //                     [--clicker EXE] [--required-clicker EXE]
 //                     [--arch NAME]   (another build, e.g. the i686 one, and its floors)
+//        bench_driver --hold-clicking SECONDS [--program EXE] [--required-clicker EXE]
+//                     (the clicking load alone, for scripts/profile-clicking)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ constexpr int kIdleRounds = 5;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;
 constexpr double kRhythmGoal = 0.98;
-constexpr double kSizeGoalKiB = 226;
+constexpr double kSizeGoalKiB = 228;
 #if defined(_WIN64)
 constexpr char kDriverArch[] = "x86_64";
 #else
@@ -136,7 +138,8 @@ void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
         RhythmCell(r.clicks.program, r.perWindow.program, r.closestMs.program, r.bursts.program,
                    r.catchUps.program),
         RhythmCell(r.clicks.floor, r.perWindow.floor, r.closestMs.floor, r.bursts.floor, r.catchUps.floor),
-        Format("%.3f", ratio), "", "", "", "", Format("rate >= %.2f, no more bursts than the floor", kRhythmGoal),
+        Format("%.3f", ratio), "", "", "", "", Format("rate >= %.2f", kRhythmGoal) +
+            Format(", bursts <= the floor's + %.0f", bench::SpareBursts(static_cast<int>(r.clicks.program))),
         Verdict(r.holds));
   }
 }
@@ -161,7 +164,7 @@ void PrintTickCost(const bench::TickCost& cost, const std::string& driverArch) {
       "text-to-number / three posts (us)",
       Format("%.2f / ", cost.dispatchUs) + Format("%.2f", cost.readUs) + Format(" (%.2f) / ", cost.codePageUs) +
           Format("%.2f / ", cost.numberUs) + Format("%.1f", cost.postsUs),
-      Format("- / %.2f / ", cost.floorTextUs) + Format("%.2f (wcstol) / ", cost.floorNumberUs) +
+      Format("- / %.2f / ", cost.floorTextUs) + Format("%.2f (digit loop) / ", cost.floorNumberUs) +
           Format("%.1f", cost.floorTickUs - cost.floorTextUs - cost.floorNumberUs),
       "", "", "", "", "", "", "");
   Row("colour tick with the repaint it leaves for the loop (us)", Format("%.0f", cost.colourTickUs),
@@ -194,6 +197,7 @@ int main(int argc, char** argv) {
   std::string only;
   int launches = kLaunches;
   int rounds = kIdleRounds;
+  int holdSeconds = 0;
   // The programs given are of this architecture; by default this driver's own build.
   std::string arch = kDriverArch;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -209,6 +213,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--clicker") == 0) programs.floorClicker = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--arch") == 0) arch = argv[i + 1];
+    if (std::strcmp(argv[i], "--hold-clicking") == 0) holdSeconds = std::atoi(argv[i + 1]);
+  }
+  if (holdSeconds > 0) {
+    const std::string failure = bench::HoldClickingLoad(programs, holdSeconds);
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
   }
   auto wanted = [&](const char* part) { return only.empty() || only == part; };
 

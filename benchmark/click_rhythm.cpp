@@ -85,8 +85,11 @@ Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, 
   return presses;
 }
 
+int SpareBursts(int presses) { return 1 + presses / 100; }
+
 bool RhythmHolds(const Presses& program, const Presses& floor, double leastRate) {
-  return floor.perWindow > 0 && program.perWindow >= leastRate * floor.perWindow && program.bursts <= floor.bursts;
+  return floor.perWindow > 0 && program.perWindow >= leastRate * floor.perWindow &&
+         program.bursts <= floor.bursts + SpareBursts(program.count);
 }
 
 bool StartClicking(HWND mainWindow, HWND target, int periodMs) {

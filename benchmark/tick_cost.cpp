@@ -8,6 +8,7 @@
 #include <string>
 
 #include "benchmark/bench.h"
+#include "benchmark/floor_number.h"
 #include "clicker/clicker.h"
 #include "clicker/mouse_sender.h"
 #include "common/number.h"
@@ -137,17 +138,17 @@ TickCost MeasureTickCost() {
   result.postsUs = PerCall([&] { clicker::PostBackgroundClick(targetWindow, 105, 398); });
   result.readUs = PerCall([&] { gbk = rt::Content(*form, form::kHandleBox); });
 
-  // The required clicker's tick: a fixed buffer, wcstol, the three posts.
+  // The required clicker's tick: a fixed buffer, its digit loop, the three posts.
   result.floorTextUs = PerCall([&] {
     wchar_t content[64];
     GetWindowTextW(box, content, 64);
     wide = content;
   });
-  result.floorNumberUs = PerCall([&] { handle = static_cast<int32_t>(std::wcstol(wide.c_str(), nullptr, 10)); });
+  result.floorNumberUs = PerCall([&] { handle = static_cast<int32_t>(FloorHandleNumber(wide.c_str())); });
   result.floorTickUs = PerCall([&] {
     wchar_t content[64];
     GetWindowTextW(box, content, 64);
-    const HWND to = rt::ToHwnd(static_cast<int32_t>(std::wcstol(content, nullptr, 10)));
+    const HWND to = rt::ToHwnd(static_cast<int32_t>(FloorHandleNumber(content)));
     PostMessageA(to, WM_MOUSEMOVE, MK_RBUTTON, kClickPoint);
     PostMessageA(to, WM_LBUTTONDOWN, MK_LBUTTON, kClickPoint);
     PostMessageA(to, WM_LBUTTONUP, 0, kClickPoint);

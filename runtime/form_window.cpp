@@ -41,14 +41,12 @@ void ForgetForm(Form& form) {
 LRESULT OnNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
   form->hwnd = hwnd;
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   return DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
 }
 
 LRESULT OnNcDestroy(Form& form, WPARAM wParam, LPARAM lParam) {
   const HWND hwnd = form.hwnd;
   LRESULT result = DefWindowProcW(hwnd, WM_NCDESTROY, wParam, lParam);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   ReleasePictures(form);
   ReleaseDpiObjects(form);
   form.hwnd = nullptr;
@@ -85,7 +83,9 @@ LRESULT OnGetDpiScaledSize(const Form& form, WPARAM wParam, LPARAM lParam) {
 
 LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) return OnNcCreate(hwnd, wParam, lParam);
-  Form* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  // Found in the program's own list rather than in the window's data: under Wine that
+  // read is a trip into the system on every message, every click tick among them.
+  Form* form = FormOf(hwnd);
   if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
 
   switch (message) {

@@ -6,8 +6,11 @@ bool loopEntered = false;
 }
 
 void ProcessMessage(const MSG& msg) {
-  if (HandleFormKey(msg)) return;
-  TranslateMessage(&msg);
+  // The form's own keys come as WM_KEYDOWN: no other message needs to be looked at.
+  if (msg.message == WM_KEYDOWN && HandleFormKey(msg)) return;
+  // Only key messages make characters; for the rest (every timer tick among them) the
+  // call would be a trip into the system that does nothing.
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
 

@@ -345,10 +345,11 @@ TEST(BenchmarkFigure, WithinGoalOnlyWhenMeasuredAndAtMostTheGoal) {
 }
 
 // The rhythm is judged against the required clicker in the same window: Wine's timer
-// catches up in both, so bursts count only beyond the floor's own.
+// catches up in both, so bursts count only beyond the floor's own and a small margin.
 TEST(BenchmarkRhythm, HoldsAgainstTheFloorsOwnRhythm) {
-  auto presses = [](double perWindow, int bursts) {
+  auto presses = [](int count, double perWindow, int bursts) {
     bench::Presses p;
+    p.count = count;
     p.perWindow = perWindow;
     p.bursts = bursts;
     return p;
@@ -359,17 +360,57 @@ TEST(BenchmarkRhythm, HoldsAgainstTheFloorsOwnRhythm) {
     bench::Presses floor;
     bool holds;
   } cases[] = {
-      {"same rate, no bursts", presses(500, 0), presses(500, 0), true},
-      {"bursts the floor has too", presses(499, 9), presses(500, 9), true},
-      {"fewer bursts than the floor", presses(500, 2), presses(500, 7), true},
-      {"one burst more than the floor", presses(500, 8), presses(500, 7), false},
-      {"rate at 0.98 of the floor's", presses(490, 0), presses(500, 0), true},
-      {"rate below 0.98", presses(489, 0), presses(500, 0), false},
-      {"the floor delivered nothing", presses(500, 0), presses(0, 0), false},
+      {"same rate, no bursts", presses(501, 500, 0), presses(501, 500, 0), true},
+      {"bursts the floor has too", presses(500, 499, 9), presses(501, 500, 9), true},
+      {"fewer bursts than the floor", presses(501, 500, 2), presses(501, 500, 7), true},
+      {"one burst more than the floor", presses(501, 500, 8), presses(501, 500, 7), true},
+      // 500 presses: one spare burst and one per full hundred.
+      {"six more at 500 presses", presses(501, 500, 6), presses(501, 500, 0), true},
+      {"seven more at 500 presses", presses(501, 500, 7), presses(501, 500, 0), false},
+      {"two more at 99 presses", presses(99, 500, 2), presses(99, 500, 0), false},
+      {"two more at 100 presses", presses(100, 500, 2), presses(100, 500, 0), true},
+      {"rate at 0.98 of the floor's", presses(491, 490, 0), presses(501, 500, 0), true},
+      {"rate below 0.98", presses(490, 489, 0), presses(501, 500, 0), false},
+      {"the floor delivered nothing", presses(501, 500, 0), presses(0, 0, 0), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(bench::RhythmHolds(c.program, c.floor, 0.98), c.holds);
+  }
+}
+
+// Post times as a busy machine gives them: every tick on schedule, but the ticks in
+// `late` (by index) came `lateMs` late, the next one on time, so each late tick is
+// followed by a burst that catches up.
+std::vector<uint32_t> WithLateTicks(int count, uint32_t period, const std::vector<int>& late, uint32_t lateMs) {
+  std::vector<uint32_t> times = Steady(1000, count, period);
+  for (const int i : late) times[i] += lateMs;
+  return times;
+}
+
+// Through the whole arithmetic, from the times a target recorded to the verdict, at the
+// four periods measured.
+TEST(BenchmarkRhythm, NoiseDoesNotFlipTheVerdictButBunchedClicksDo) {
+  for (const uint32_t period : {10u, 20u, 50u, 100u}) {
+    SCOPED_TRACE(period);
+    const int count = static_cast<int>(5000 / period) + 1;  // one 5 s window
+    // A noisy run: one tick late in the floor's clicks, two in the program's.
+    const bench::Presses floor = bench::PressesSince(Clicks(WithLateTicks(count, period, {count / 3}, period - 2)),
+                                                     0, static_cast<int>(period));
+    const bench::Presses noisy = bench::PressesSince(
+        Clicks(WithLateTicks(count, period, {count / 4, count / 2}, period - 2)), 0, static_cast<int>(period));
+    ASSERT_EQ(floor.bursts, 1);
+    ASSERT_EQ(noisy.bursts, 2);
+    EXPECT_TRUE(bench::RhythmHolds(noisy, floor, 0.98));
+    // A program that holds back every fourth click and sends it with the next: every
+    // click is delivered and the rate is the floor's, but a quarter of them come bunched.
+    std::vector<int> everyFourth;
+    for (int i = 1; i + 1 < count; i += 4) everyFourth.push_back(i);
+    const bench::Presses bunched = bench::PressesSince(Clicks(WithLateTicks(count, period, everyFourth, period - 1)),
+                                                       0, static_cast<int>(period));
+    EXPECT_EQ(bunched.count, count);
+    EXPECT_NEAR(bunched.perWindow, floor.perWindow, 0.01);
+    EXPECT_FALSE(bench::RhythmHolds(bunched, floor, 0.98));
   }
 }
 

@@ -198,7 +198,9 @@ TEST_F(RuntimeMainWindow, TextsRoundTripAsGbk) {
   EXPECT_EQ(rt::Caption(*form, form::kTitleLabel), title);
   EXPECT_EQ(WindowText(Child(form::kStartStopButton)), L"停止");
   EXPECT_EQ(WindowText(Child(form::kTitleLabel)), Wide(title)) << "shown as the GBK text means";
-  for (const std::string text : {"２５０", ""}) {
+  // DEL is the last unit that is the same byte in code page 936; the euro sign (byte 0x80)
+  // and é (two bytes) come from units above it.
+  for (const std::string text : {"２５０", "", "1\x7F", "\x80", "caf\xA8\xA6 12"}) {
     SCOPED_TRACE(text);
     rt::SetContent(*form, form::kPeriodBox, text);
     EXPECT_EQ(rt::Content(*form, form::kPeriodBox), text);
