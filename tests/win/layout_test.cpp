@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "form/main_window.h"
 #include "runtime/form_desc.h"
@@ -118,25 +118,25 @@ TEST_F(ScaledLayout, TheCrosshairBoxBorderIsOnePixelOfTheDisplay) {
   const int width = box.right - box.left, height = box.bottom - box.top;
   // Across each side at a quarter and three quarters of its length, clear of the picture's
   // centre lines: the window's face, the border, then the picture's light ground.
+  struct Across {
+    POINT outside, edge, inside;
+  };
+  std::vector<Across> across;
   for (int step : {width / 4, 3 * width / 4}) {
     const int x = box.left + step;
-    for (auto [outside, edge, inside] : {std::tuple{box.top - 1, box.top, box.top + 1},
-                                         std::tuple{box.bottom, box.bottom - 1, box.bottom - 2}}) {
-      SCOPED_TRACE("x " + std::to_string(x) + ", edge row " + std::to_string(edge));
-      EXPECT_EQ(shown.At(x, outside), face);
-      EXPECT_EQ(shown.At(x, edge), border);
-      EXPECT_NE(shown.At(x, inside), border);
-    }
+    across.push_back({{x, box.top - 1}, {x, box.top}, {x, box.top + 1}});
+    across.push_back({{x, box.bottom}, {x, box.bottom - 1}, {x, box.bottom - 2}});
   }
   for (int step : {height / 4, 3 * height / 4}) {
     const int y = box.top + step;
-    for (auto [outside, edge, inside] : {std::tuple{box.left - 1, box.left, box.left + 1},
-                                         std::tuple{box.right, box.right - 1, box.right - 2}}) {
-      SCOPED_TRACE("y " + std::to_string(y) + ", edge column " + std::to_string(edge));
-      EXPECT_EQ(shown.At(outside, y), face);
-      EXPECT_EQ(shown.At(edge, y), border);
-      EXPECT_NE(shown.At(inside, y), border);
-    }
+    across.push_back({{box.left - 1, y}, {box.left, y}, {box.left + 1, y}});
+    across.push_back({{box.right, y}, {box.right - 1, y}, {box.right - 2, y}});
+  }
+  for (const Across& a : across) {
+    SCOPED_TRACE("edge pixel " + std::to_string(a.edge.x) + "," + std::to_string(a.edge.y));
+    EXPECT_EQ(shown.At(a.outside.x, a.outside.y), face);
+    EXPECT_EQ(shown.At(a.edge.x, a.edge.y), border);
+    EXPECT_NE(shown.At(a.inside.x, a.inside.y), border);
   }
 }
 
