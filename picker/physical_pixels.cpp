@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "runtime/dpi.h"
+
 namespace picker {
 namespace {
 
@@ -15,12 +17,7 @@ const HANDLE kPerMonitor = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-3));
 SetThreadDpiContextFn SetThreadDpiContextIfPresent() {
   // Not an entry of the system-function table: there a missing export is fatal, and
   // this one is missing on Windows 7 and 8.1, where the program runs as it always has.
-  static const SetThreadDpiContextFn found = [] {
-    const HMODULE user32 = GetModuleHandleA("user32.dll");
-    if (!user32) return SetThreadDpiContextFn{};
-    return reinterpret_cast<SetThreadDpiContextFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
-  }();
+  static const auto found = rt::User32Function<SetThreadDpiContextFn>("SetThreadDpiAwarenessContext");
   return found;
 }
 

@@ -10,14 +10,6 @@
 namespace rt {
 namespace {
 
-// user32's DPI functions, looked up by name: Windows 7 and 8.1 have none of them, and
-// the exe must start there.
-template <typename Fn>
-Fn User32Function(const char* name) {
-  return reinterpret_cast<Fn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 // The frame and title bar around a client area at `dpi`.

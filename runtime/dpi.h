@@ -10,6 +10,15 @@ struct Form;
 
 constexpr int kFormDpi = 96;
 
+// A user32 function newer than Windows 7, looked up by name; null where the system lacks
+// it. Never a static import: the exe must start on Windows 7 and 8.1, which have none of
+// the DPI functions.
+template <typename Fn>
+Fn User32Function(const char* name) {
+  return reinterpret_cast<Fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
 // A length of the form table at `dpi`, to the nearest pixel.
 inline int Scaled(int length, int dpi) { return MulDiv(length, dpi, kFormDpi); }
 
