@@ -47,24 +47,20 @@ int EditHeight(HFONT font, int dpi, int height) {
   return height < least ? least : height;
 }
 
+// At the system's DPI the window shows its class's icons (RegisterClasses), the program's
+// at the system's sizes; at any other DPI it is given its own, made for that DPI.
 void SetIcons(Form& form, int dpi) {
-  const bool shared = dpi == SystemDpi();
-  auto load = [&](int cx, int cy) {
-    return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(form.desc->icon), IMAGE_ICON,
-                                         MetricForDpi(cx, dpi), MetricForDpi(cy, dpi),
-                                         shared ? LR_SHARED : 0));
-  };
-  const HICON big = load(SM_CXICON, SM_CYICON), small = load(SM_CXSMICON, SM_CYSMICON);
+  const bool system = dpi == SystemDpi();
+  if (system && !form.ownIcons[0] && !form.ownIcons[1]) return;
+  const HICON big = system ? nullptr : ProgramIcon(form.desc->icon, dpi, false);
+  const HICON small = system ? nullptr : ProgramIcon(form.desc->icon, dpi, true);
   SendMessageW(form.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   SendMessageW(form.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   for (HICON& icon : form.ownIcons) {
     if (icon) DestroyIcon(icon);
-    icon = nullptr;
   }
-  if (!shared) {
-    form.ownIcons[0] = big;
-    form.ownIcons[1] = small;
-  }
+  form.ownIcons[0] = big;
+  form.ownIcons[1] = small;
 }
 
 HCURSOR PointerCursor(const Pointer& pointer, int dpi, bool* owned) {
@@ -84,11 +80,12 @@ HCURSOR PointerCursor(const Pointer& pointer, int dpi, bool* owned) {
   return cursor ? cursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
 }
 
-void SetPointers(Form& form, int dpi) {
+// Made again for the new DPI when the pointer next comes over the control.
+void ReleasePointers(Form& form) {
   for (Control& control : form.controls) {
-    const HCURSOR previous = control.ownsCursor ? control.cursor : nullptr;
-    control.cursor = PointerCursor(control.desc->pointer, dpi, &control.ownsCursor);
-    if (previous) DestroyCursor(previous);
+    if (control.ownsCursor) DestroyCursor(control.cursor);
+    control.cursor = nullptr;
+    control.ownsCursor = false;
   }
 }
 
@@ -126,6 +123,13 @@ int MetricForDpi(int index, int dpi) {
   return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
 }
 
+HICON ProgramIcon(int resource, int dpi, bool small) {
+  const bool shared = dpi == SystemDpi();
+  return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                                       MetricForDpi(small ? SM_CXSMICON : SM_CXICON, dpi),
+                                       MetricForDpi(small ? SM_CYSMICON : SM_CYICON, dpi), shared ? LR_SHARED : 0));
+}
+
 SIZE WindowSize(const Form& form, int dpi) {
   const FormDesc& desc = *form.desc;
   const DWORD style = desc.style & ~WS_VISIBLE;
@@ -148,7 +152,7 @@ void LayOut(Form& form, int dpi) {
   form.dpi = dpi;
   SetFont(form, dpi);
   SetIcons(form, dpi);
-  SetPointers(form, dpi);
+  ReleasePointers(form);
   for (int i = 0; i < static_cast<int>(form.controls.size()); ++i) {
     const HWND hwnd = form.controls[i].hwnd;
     if (!hwnd) continue;
@@ -157,12 +161,13 @@ void LayOut(Form& form, int dpi) {
   }
 }
 
+HCURSOR ControlPointer(const Form& form, Control& control) {
+  if (!control.cursor) control.cursor = PointerCursor(control.desc->pointer, form.dpi, &control.ownsCursor);
+  return control.cursor;
+}
+
 void ReleaseDpiObjects(Form& form) {
-  for (Control& control : form.controls) {
-    if (control.ownsCursor) DestroyCursor(control.cursor);
-    control.cursor = nullptr;
-    control.ownsCursor = false;
-  }
+  ReleasePointers(form);
   for (HICON& icon : form.ownIcons) {
     if (icon) DestroyIcon(icon);
     icon = nullptr;

@@ -7,6 +7,7 @@
 namespace rt {
 
 struct Form;
+struct Control;
 
 constexpr int kFormDpi = 96;
 
@@ -30,6 +31,10 @@ int WindowDpi(HWND window);
 // A system metric (SM_...) at `dpi`.
 int MetricForDpi(int index, int dpi);
 
+// The program's icon `resource` at the size for `dpi`, big or small: the system's shared
+// copy at the system's DPI, else one the caller destroys.
+HICON ProgramIcon(int resource, int dpi, bool small);
+
 // The form's window, controls, font, icon and pointers laid out for `dpi`: at creation,
 // before the controls exist, and again on every change of DPI. The window itself is
 // sized only at creation; on a change it takes the rectangle the system suggests.
@@ -38,6 +43,10 @@ void LayOut(Form& form, int dpi);
 SIZE WindowSize(const Form& form, int dpi);
 // The rectangle of control `index` at the form's DPI, in the window's client area.
 RECT ControlRect(const Form& form, int index);
+// The pointer shape over `control` at the form's DPI; null for the window's own. Made
+// when the pointer first comes over the control rather than at start-up, where the
+// program's pointer would cost a resource load and a pointer object for nothing.
+HCURSOR ControlPointer(const Form& form, Control& control);
 // Releases what LayOut made for a DPI other than the system's.
 void ReleaseDpiObjects(Form& form);
 

@@ -131,7 +131,10 @@ LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void RegisterClasses() {
+// The form windows show the program's icon from their class: a window given icons by
+// WM_SETICON has them converted for the display's window manager again, both sizes for
+// each message, which under Wine costs more than the rest of the window's layout.
+void RegisterClasses(int icon) {
   static bool registered = false;
   if (registered) return;
   registered = true;
@@ -139,6 +142,8 @@ void RegisterClasses() {
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = Guarded<FormProc>;
   wc.hInstance = Instance();
+  wc.hIcon = ProgramIcon(icon, SystemDpi(), false);
+  wc.hIconSm = ProgramIcon(icon, SystemDpi(), true);
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kFormClass;
@@ -193,7 +198,7 @@ void RaiseMouse(Form& form, int control, Event event, WPARAM wParam, LPARAM lPar
 }
 
 Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND owner) {
-  RegisterClasses();
+  RegisterClasses(desc.icon);
   auto owned = std::make_unique<Form>();
   Form* form = owned.get();
   form->desc = &desc;
@@ -211,13 +216,14 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
                        size.cx, size.cy, owner, nullptr, Instance(), form)) {
     FatalError(0, std::string("创建窗口“") + desc.caption + "”失败!");
   }
-  if (const int dpi = WindowDpi(form->hwnd); dpi != SystemDpi()) {
+  const int dpi = WindowDpi(form->hwnd);
+  if (dpi != SystemDpi()) {
     size = WindowSize(*form, dpi);
     place = Placement(desc, size);
     SetWindowPos(form->hwnd, nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  LayOut(*form, WindowDpi(form->hwnd));
+  LayOut(*form, dpi);
   CreateControls(*form);
   StartTimers(*form);
   Raise(*form, kWindow.index, Event::Create);

@@ -59,9 +59,12 @@ void Paint(HWND hwnd) {
 }
 
 bool SetPointer(HWND hwnd, LPARAM lParam) {
-  const Control* control = PictureBoxOf(hwnd);
-  if (LOWORD(lParam) != HTCLIENT || !control || !control->cursor) return false;
-  SetCursor(control->cursor);
+  const Form* form = FormOf(GetParent(hwnd));
+  Control* control = PictureBoxOf(hwnd);
+  if (LOWORD(lParam) != HTCLIENT || !form || !control) return false;
+  const HCURSOR pointer = ControlPointer(*form, *control);
+  if (!pointer) return false;
+  SetCursor(pointer);
   return true;
 }
 

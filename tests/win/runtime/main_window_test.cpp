@@ -58,6 +58,13 @@ std::wstring ClassOf(HWND hwnd) {
   return name;
 }
 
+// The icon the window's caption and task-bar button show, big or small: the window's own
+// where it was given one, else its class's.
+HICON ShownIcon(HWND hwnd, WPARAM which) {
+  if (const auto own = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0))) return own;
+  return reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, which == ICON_BIG ? GCLP_HICON : GCLP_HICONSM));
+}
+
 // A one-line edit box is at least one line of the font plus twice the edge height.
 int EditHeight(int stored) {
   HDC dc = GetDC(nullptr);
@@ -89,8 +96,8 @@ TEST_F(RuntimeMainWindow, WindowIsCentredFixedSizeWithCaptionAndMinimiseBoxOnly)
 
   EXPECT_EQ(WindowText(hwnd), L"Corvane-Tremblix");
   EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
-  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
-  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_NE(ShownIcon(hwnd, ICON_BIG), nullptr);
+  EXPECT_NE(ShownIcon(hwnd, ICON_SMALL), nullptr);
   EXPECT_EQ(GetActiveWindow(), hwnd);
   EXPECT_EQ(Recorded().creates, 1);
 }
@@ -470,8 +477,7 @@ TEST_F(RuntimeMainWindow, LaysItselfOutAnewAtEachDpiAndKeepsNothingOfTheLast) {
     EXPECT_GT(pictureInLastRow, bannerRight / 2) << "the picture does not reach its scaled height";
 
     const HCURSOR pointer = PointerOver(Child(form::kCrosshair));
-    const HICON icons[2] = {reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)),
-                            reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0))};
+    const HICON icons[2] = {ShownIcon(hwnd, ICON_BIG), ShownIcon(hwnd, ICON_SMALL)};
     EXPECT_EQ(IconWidth(pointer), metric(SM_CXCURSOR, dpi));
     EXPECT_EQ(IconWidth(icons[0]), metric(SM_CXICON, dpi));
     EXPECT_EQ(IconWidth(icons[1]), metric(SM_CXSMICON, dpi));
