@@ -16,8 +16,12 @@
 
 namespace {
 
-constexpr int kLaunches = 9;
-constexpr int kIdleRounds = 5;
+// Single pairs on a two-core virtual machine spread by a fifth either way (a launch or a
+// round of clicking that meets a busy moment), so a median of nine launches or five
+// rounds could move by a tenth from one quiet run to the next (clicking 0.96 to 1.11),
+// twice the goal's margin; more pairs make the median steadier, not lower.
+constexpr int kLaunches = 15;
+constexpr int kIdleRounds = 9;
 // Start-up, memory and the clicking CPU time are judged against the floors that do what
 // the program must (the required floor, the required clicker), as medians of the
 // rounds' pair ratios; the rhythm against the required clicker's own.
