@@ -45,7 +45,8 @@ struct Control {
   const char* text;  // GBK, as the program stores its texts
   RECT place;        // left, top, width, height
 };
-// The form's windowed controls in its stored order (form/main_window.cpp).
+// The form's windowed controls in its stored order (form/main_window.cpp); a control's id
+// is its place in this table.
 constexpr int kButtonId = 5, kArrowId = 7;
 constexpr Control kControls[] = {
     {L"STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP, WS_EX_TRANSPARENT, "     Corvaneqq274618935", {144, 32, 136, 16}},
@@ -118,7 +119,7 @@ bool CreateControls(HWND window, HINSTANCE instance) {
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!control) return false;
     SendMessageW(control, WM_SETFONT, font, FALSE);
-    if (c.className[0] == L'E') SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    if (lstrcmpW(c.className, L"EDIT") == 0) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     if (id == kButtonId) button = control;
   }
   return true;
