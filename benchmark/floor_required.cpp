@@ -25,6 +25,7 @@
 
 #include <iterator>
 
+#include "form/main_window.h"
 #include "form/resource.h"
 #include "runtime/jpeg_picture.h"
 
@@ -67,14 +68,6 @@ struct WideText {
   wchar_t units[64] = {};
   explicit WideText(const char* gbk) { MultiByteToWideChar(936, 0, gbk, -1, units, 64); }
 };
-
-rt::Picture Decode(HINSTANCE instance, int id) {
-  const HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
-  const HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) return {};
-  return rt::DecodeJpeg({static_cast<const unsigned char*>(bytes), SizeofResource(instance, found)});
-}
 
 void Draw(const DRAWITEMSTRUCT& item) {
   const rt::Picture& picture = pictures[item.CtlID == kArrowId ? kArrow : kBanner];
@@ -143,8 +136,8 @@ int Run(HINSTANCE instance) {
       (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2, kWidth,
       kHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
-  pictures[kArrow] = Decode(instance, IDR_ARROW_PICTURE);
-  pictures[kBanner] = Decode(instance, IDR_BANNER_PICTURE);
+  pictures[kArrow] = rt::DecodeJpeg(form::ArrowPicture());
+  pictures[kBanner] = rt::DecodeJpeg(form::BannerPicture());
   if (!CreateControls(window, instance)) return 1;
   SetTimer(window, kColourTimer, kColourPeriodMs, nullptr);
   ShowWindow(window, SW_SHOW);
