@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -179,6 +180,24 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A text that is a whole number and nothing else, of at most 15 digits: as the picker
+// writes a handle and as periods are typed. The handle box is read on every click tick,
+// so such a text is read in one pass, without folding it or collecting its digits; its
+// value is what the full reading gives, since a double holds such a number exactly.
+std::optional<double> PlainWhole(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t first = i;
+  uint64_t whole = 0;
+  for (; i < text.size() && IsDigit(text[i]) && i - first < kExactWholeDigits; ++i)
+    whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
+  if (i == first || i != text.size()) return std::nullopt;
+  const double value = static_cast<double>(whole);
+  return negative ? -value : value;
+}
+
 // The leading number of an already folded text, read in the C locale.
 double ParseDecimal(std::string_view s) {
   std::size_t i = 0;
@@ -248,7 +267,10 @@ double ParseDecimal(std::string_view s) {
 
 }  // namespace
 
-double TextToNumber(std::string_view text) { return ParseDecimal(FoldFullWidth(text)); }
+double TextToNumber(std::string_view text) {
+  if (const std::optional<double> whole = PlainWhole(text)) return *whole;
+  return ParseDecimal(FoldFullWidth(text));
+}
 
 int32_t Truncate(double value) {
   // Checked as doubles first: casting a value outside the int64 range is undefined.

@@ -179,7 +179,24 @@ INSTANTIATE_TEST_SUITE_P(WholeNumbers, TextToNumberTest, testing::Values(
     NumberCase{"0000000000000000000042", 42},
     NumberCase{"42.000", 42},
     NumberCase{"1e15", 1e15},
-    NumberCase{"1e16", 1e16}));
+    NumberCase{"1e16", 1e16},
+    // A whole number alone is read in one pass; anything around it takes the full reading.
+    NumberCase{" \t+264814", 264814},
+    NumberCase{"-000000000000000264814", -264814},
+    NumberCase{"264814 ", 264814},
+    NumberCase{"264814\xA3\xB0", 2648140},
+    NumberCase{"+", 0},
+    NumberCase{"-", 0}));
+
+TEST(TextToNumber, KeepsTheSignOfZero) {
+  for (const char* text : {"-0", " -0", "-000", "-0.0", "-0e3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TextToNumber(text), 0.0);
+    EXPECT_TRUE(std::signbit(TextToNumber(text)));
+  }
+  EXPECT_FALSE(std::signbit(TextToNumber("0")));
+  EXPECT_FALSE(std::signbit(TextToNumber("+0")));
+}
 
 // Texts typed into the interval box and the period the timer gets from them.
 struct IntervalCase {
