@@ -67,8 +67,10 @@ Entry table[] = {
     {"GetLastError", nullptr, nullptr},
 };
 
+// Inlined into each wrapper: the click tick posts three messages through one, and a
+// call more for each would be run on every tick.
 template <typename Fn>
-Fn Function(Index index) {
+[[gnu::always_inline]] inline Fn Function(Index index) {
   Entry& entry = table[index];
   if (!entry.address) {
     const Resolved found = Resolve(entry.name);
