@@ -180,20 +180,19 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A text that is a whole number and nothing else, of at most 15 digits: as the picker
+// A text that is a whole number and nothing else, of at most 15 digits, as the picker
 // writes a handle and as periods are typed. The handle box is read on every click tick,
 // so such a text is read in one pass, without folding it or collecting its digits; its
 // value is what the full reading gives, since a double holds such a number exactly.
 std::optional<double> PlainWhole(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const std::size_t first = i;
-  uint64_t whole = 0;
-  for (; i < text.size() && IsDigit(text[i]) && i - first < kExactWholeDigits; ++i)
-    whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
-  if (i == first || i != text.size()) return std::nullopt;
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t first = !text.empty() && (negative || text[0] == '+') ? 1 : 0;
+  if (text.size() == first || text.size() - first > kExactWholeDigits) return std::nullopt;
+  int64_t whole = 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    whole = whole * 10 + (text[i] - '0');
+  }
   const double value = static_cast<double>(whole);
   return negative ? -value : value;
 }
