@@ -1,6 +1,5 @@
 #include "clicker/mouse_sender.h"
 
-#include "common/number.h"
 #include "runtime/system_functions.h"
 
 namespace clicker {
@@ -25,8 +24,9 @@ HWND DesktopIconView() {
 
 uint32_t PostBackgroundClick(HWND target, int32_t x, int32_t y) {
   if (target == nullptr) target = DesktopIconView();
-  // Computed as x + y * 65536 rather than packed, so a negative x borrows from y.
-  const LPARAM position = common::Truncate(x + y * 65536.0);
+  // Computed as x + y * 65536 rather than packed, so a negative x borrows from y; the sum
+  // is exact in 64 bits, and its low 32 are kept.
+  const LPARAM position = static_cast<int32_t>(static_cast<uint32_t>(int64_t{x} + int64_t{y} * 65536));
   // The move carries MK_RBUTTON (2); targets have always been sent exactly this.
   // The three go one after another with nothing between them; a refusal is read after.
   BOOL posted = sys::PostMessageA(target, WM_MOUSEMOVE, MK_RBUTTON, position);

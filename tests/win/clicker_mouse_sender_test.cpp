@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -71,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Points, ClickerMouseSenderPosition,
                          ::testing::Values(PositionCase{"ClickPoint", 105, 398, 0x018E0069},
                                            PositionCase{"Origin", 0, 0, 0},
                                            PositionCase{"NegativeX", -1, 1, 0x0000FFFF},
-                                           PositionCase{"NegativeY", 0, -1, 0xFFFF0000}),
+                                           PositionCase{"NegativeY", 0, -1, 0xFFFF0000},
+                                           // Beyond 16 bits each: the low 32 bits of the sum.
+                                           PositionCase{"YIntoSignBit", 0, 32768, 0x80000000},
+                                           PositionCase{"BothWide", 70000, 70000, 0x11711170},
+                                           PositionCase{"Lowest", INT32_MIN, INT32_MIN, 0x80000000},
+                                           PositionCase{"Highest", INT32_MAX, INT32_MAX, 0x7FFEFFFF}),
                          [](const ::testing::TestParamInfo<PositionCase>& info) {
                            return std::string(info.param.name);
                          });
