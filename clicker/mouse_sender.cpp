@@ -29,9 +29,11 @@ uint32_t PostBackgroundClick(HWND target, int32_t x, int32_t y) {
   const LPARAM position = static_cast<int32_t>(static_cast<uint32_t>(int64_t{x} + int64_t{y} * 65536));
   // The move carries MK_RBUTTON (2); targets have always been sent exactly this.
   // The three go one after another with nothing between them; a refusal is read after.
-  BOOL posted = sys::PostMessageA(target, WM_MOUSEMOVE, MK_RBUTTON, position);
-  posted &= sys::PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, position);
-  posted &= sys::PostMessageA(target, WM_LBUTTONUP, 0, position);
+  // Looked up once for the three, so that each goes straight to the system.
+  const auto post = sys::PostMessageAFunction();
+  BOOL posted = post(target, WM_MOUSEMOVE, MK_RBUTTON, position);
+  posted &= post(target, WM_LBUTTONDOWN, MK_LBUTTON, position);
+  posted &= post(target, WM_LBUTTONUP, 0, position);
   return posted ? 0 : sys::GetLastError();
 }
 

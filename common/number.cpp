@@ -271,13 +271,6 @@ double TextToNumber(std::string_view text) {
   return ParseDecimal(FoldFullWidth(text));
 }
 
-int32_t Truncate(double value) {
-  // Checked as doubles first: casting a value outside the int64 range is undefined.
-  constexpr double kTwoPow63 = 9223372036854775808.0;
-  if (!(value >= -kTwoPow63 && value < kTwoPow63)) return 0;
-  const auto whole = static_cast<int64_t>(value);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
-}
 
 std::string IntToText(int32_t value) {
   char buffer[16];

@@ -165,7 +165,11 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
 }
 
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Function<decltype(&::PostMessageA)>(kPostMessageA)(hWnd, msg, wParam, lParam);
+  return PostMessageAFunction()(hWnd, msg, wParam, lParam);
+}
+
+decltype(&::PostMessageA) PostMessageAFunction() {
+  return Function<decltype(&::PostMessageA)>(kPostMessageA);
 }
 
 HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name) {

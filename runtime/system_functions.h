@@ -26,6 +26,9 @@ int GetWindowTextW(HWND hWnd, LPWSTR text, int maxCount);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// PostMessageA itself, resolved as its wrapper resolves it, for a caller that posts
+// several messages in a row straight to the system: the click tick posts three.
+decltype(&::PostMessageA) PostMessageAFunction();
 HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 void RtlMoveMemory(void* destination, const void* source, SIZE_T length);
