@@ -271,7 +271,6 @@ double TextToNumber(std::string_view text) {
   return ParseDecimal(FoldFullWidth(text));
 }
 
-
 std::string IntToText(int32_t value) {
   char buffer[16];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);

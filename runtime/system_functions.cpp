@@ -67,8 +67,8 @@ Entry table[] = {
     {"GetLastError", nullptr, nullptr},
 };
 
-// Inlined into each wrapper: the click tick posts three messages through one, and a
-// call more for each would be run on every tick.
+// Inlined into each wrapper and into PostMessageAFunction, so that a call through the
+// table is one call, not two: the click tick looks PostMessageA up on every tick.
 template <typename Fn>
 [[gnu::always_inline]] inline Fn Function(Index index) {
   Entry& entry = table[index];
