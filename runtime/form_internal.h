@@ -16,6 +16,7 @@ struct Control {
   const ControlDesc* desc = nullptr;
   HWND hwnd = nullptr;  // none for timers
   int32_t interval = 0;
+  PlainHandler tick = nullptr;  // a timer's tick handler, found once when the form loads
   Picture picture;
   uint32_t textColour = 0;
   HCURSOR cursor = nullptr;
@@ -47,6 +48,7 @@ void Raise(Form& form, int control, Event event);
 void RaiseMouse(Form& form, int control, Event event, WPARAM wParam, LPARAM lParam);
 // From now on no handler runs and no timer ticks (a fatal error is being reported).
 void StopEvents();
+bool EventsStopped();
 
 // The one way into a window procedure of the runtime: whatever a handler throws ends
 // here as a fatal error instead of unwinding through the system's frames.

@@ -16,6 +16,8 @@ constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // Every form whose window may still exist; a form lives until WM_NCDESTROY.
 std::vector<std::unique_ptr<Form>> forms;
+// The form FormOf found last: nearly every message is for the one main window.
+Form* lastFound = nullptr;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -34,6 +36,7 @@ const Binding* Find(const Form& form, int control, Event event) {
 }
 
 void ForgetForm(Form& form) {
+  if (lastFound == &form) lastFound = nullptr;
   std::erase_if(forms, [&](const std::unique_ptr<Form>& f) { return f.get() == &form; });
   OnFormGone();
 }
@@ -87,13 +90,15 @@ LRESULT FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // read is a trip into the system on every message, every click tick among them.
   Form* form = FormOf(hwnd);
   if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // Ahead of the rest: while the tool clicks, a tick comes every few milliseconds.
+  if (message == WM_TIMER) [[likely]] {
+    OnTimer(*form, wParam);
+    return 0;
+  }
 
   switch (message) {
     case WM_COMMAND:
       return OnCommand(*form, wParam, lParam);
-    case WM_TIMER:
-      OnTimer(*form, wParam);
-      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
       return ColourControl(*form, reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam),
@@ -161,8 +166,9 @@ POINT Placement(const FormDesc& desc, SIZE size) {
 
 Form* FormOf(HWND hwnd) {
   if (!hwnd) return nullptr;
+  if (lastFound && lastFound->hwnd == hwnd) return lastFound;
   for (const auto& form : forms)
-    if (form->hwnd == hwnd) return form.get();
+    if (form->hwnd == hwnd) return lastFound = form.get();
   return nullptr;
 }
 
@@ -177,6 +183,8 @@ int ControlIndexOf(HWND child) {
   if (index < 0 || index >= static_cast<int>(form->controls.size())) return -1;
   return index;
 }
+
+bool EventsStopped() { return eventsStopped; }
 
 void StopEvents() {
   eventsStopped = true;
@@ -204,7 +212,13 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
   form->desc = &desc;
   form->bindings.assign(bindings.begin(), bindings.end());
   form->controls.resize(desc.controls.size());
-  for (size_t i = 0; i < desc.controls.size(); ++i) form->controls[i].desc = &desc.controls[i];
+  for (size_t i = 0; i < desc.controls.size(); ++i) {
+    Control& control = form->controls[i];
+    control.desc = &desc.controls[i];
+    // A tick comes every few milliseconds: its handler is found here, once.
+    if (control.desc->kind == Kind::Timer)
+      if (const Binding* tick = Find(*form, static_cast<int>(i), Event::Tick)) control.tick = tick->plain;
+  }
   forms.push_back(std::move(owned));
 
   // Made at the size for the system's DPI, which is the primary screen's; a window that

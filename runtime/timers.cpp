@@ -37,8 +37,10 @@ void StartTimers(Form& form) {
 
 void OnTimer(Form& form, UINT_PTR id) {
   const int control = static_cast<int>(id) - kFirstControlId;
-  if (IsTimer(form, control) && form.controls[control].interval > 0)
-    Raise(form, control, Event::Tick);
+  if (control < 0 || control >= static_cast<int>(form.controls.size())) return;
+  // Only a timer has a tick handler, and only a running one an interval.
+  const Control& timer = form.controls[control];
+  if (timer.tick && timer.interval > 0 && !EventsStopped()) timer.tick(form);
 }
 
 }  // namespace rt
