@@ -133,7 +133,7 @@ TickCost MeasureTickCost() {
   std::string gbk;
   result.codePageUs = PerCall([&] { gbk = rt::GbkFromWide(wide); });
   volatile int32_t handle = 0;
-  result.numberUs = PerCall([&] { handle = common::Truncate(common::TextToNumber(gbk)); });
+  result.numberUs = PerCall([&] { handle = common::TextToInt32(gbk); });
   const HWND targetWindow = target.Window();
   result.postsUs = PerCall([&] { clicker::PostBackgroundClick(targetWindow, 105, 398); });
   result.readUs = PerCall([&] { gbk = rt::Content(*form, form::kHandleBox); });

@@ -11,8 +11,9 @@ namespace {
 
 constexpr POINT kClickPoint = {105, 398};
 
-int32_t NumberIn(const rt::Form& form, rt::EditBox box) {
-  return common::Truncate(common::TextToNumber(rt::Content(form, box)));
+// Inline: the click tick calls it on every tick.
+[[gnu::always_inline]] inline int32_t NumberIn(const rt::Form& form, rt::EditBox box) {
+  return common::TextToInt32(rt::Content(form, box));
 }
 
 }  // namespace

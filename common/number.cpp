@@ -184,8 +184,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // writes a handle and as periods are typed. The handle box is read on every click tick,
 // so such a text is read in one pass, without folding it or collecting its digits; its
 // value is what the full reading gives, since a double holds such a number exactly.
-std::optional<double> PlainWhole(std::string_view text) {
-  const bool negative = !text.empty() && text[0] == '-';
+// Negative zero comes back as zero with `negative` set.
+std::optional<int64_t> PlainWhole(std::string_view text, bool& negative) {
+  negative = !text.empty() && text[0] == '-';
   const std::size_t first = !text.empty() && (negative || text[0] == '+') ? 1 : 0;
   if (text.size() == first || text.size() - first > kExactWholeDigits) return std::nullopt;
   int64_t whole = 0;
@@ -193,8 +194,7 @@ std::optional<double> PlainWhole(std::string_view text) {
     if (!IsDigit(text[i])) return std::nullopt;
     whole = whole * 10 + (text[i] - '0');
   }
-  const double value = static_cast<double>(whole);
-  return negative ? -value : value;
+  return negative ? -whole : whole;
 }
 
 // The leading number of an already folded text, read in the C locale.
@@ -267,8 +267,19 @@ double ParseDecimal(std::string_view s) {
 }  // namespace
 
 double TextToNumber(std::string_view text) {
-  if (const std::optional<double> whole = PlainWhole(text)) return *whole;
+  bool negative = false;
+  if (const std::optional<int64_t> whole = PlainWhole(text, negative))
+    return negative && *whole == 0 ? -0.0 : static_cast<double>(*whole);
   return ParseDecimal(FoldFullWidth(text));
+}
+
+int32_t TextToInt32(std::string_view text) {
+  // A whole number of at most 15 digits lies well inside 64 bits, and its low 32 bits
+  // are what Truncate keeps of it as a double: no floating point on the click tick.
+  bool negative = false;
+  if (const std::optional<int64_t> whole = PlainWhole(text, negative))
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(*whole)));
+  return Truncate(ParseDecimal(FoldFullWidth(text)));
 }
 
 std::string IntToText(int32_t value) {

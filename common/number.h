@@ -21,6 +21,9 @@ inline int32_t Truncate(double value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
+// Truncate(TextToNumber(text)), as every number read from a control is used.
+int32_t TextToInt32(std::string_view text);
+
 // Signed decimal, no padding or grouping: at most 11 characters.
 std::string IntToText(int32_t value);
 

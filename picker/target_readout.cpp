@@ -14,7 +14,7 @@ void WriteHandleText(rt::Form& form, int32_t handle) {
 }
 
 int32_t ReadHandleText(const rt::Form& form) {
-  return common::Truncate(common::TextToNumber(rt::Content(form, form::kHandleBox)));
+  return common::TextToInt32(rt::Content(form, form::kHandleBox));
 }
 
 // A window may claim any title length; one claiming about 2 G characters must not

@@ -18,6 +18,7 @@
 namespace {
 
 using common::IntToText;
+using common::TextToInt32;
 using common::TextToNumber;
 using common::Truncate;
 
@@ -210,6 +211,8 @@ class IntervalTextTest : public testing::TestWithParam<IntervalCase> {};
 
 TEST_P(IntervalTextTest, ConvertsThenTruncates) {
   EXPECT_EQ(Truncate(TextToNumber(GetParam().text)), GetParam().period);
+  // The handlers' one call, whose whole numbers take an integer path of their own.
+  EXPECT_EQ(TextToInt32(GetParam().text), GetParam().period);
 }
 
 INSTANTIATE_TEST_SUITE_P(IntervalBox, IntervalTextTest, testing::Values(
@@ -232,7 +235,15 @@ INSTANTIATE_TEST_SUITE_P(IntervalBox, IntervalTextTest, testing::Values(
     IntervalCase{"1e20", 0},
     IntervalCase{"1e400", 0},
     IntervalCase{"-1e400", 0},
-    IntervalCase{"1e5201", 0}));
+    IntervalCase{"1e5201", 0},
+    // Either side of the integer path's 15 digits, and its signs.
+    IntervalCase{"999999999999999", -1530494977},
+    IntervalCase{"-999999999999999", 1530494977},
+    IntervalCase{"123456789012345", -2045911175},
+    IntervalCase{"1000000000000001", -1530494975},
+    IntervalCase{"-0", 0},
+    IntervalCase{"+7", 7},
+    IntervalCase{"7 ", 7}));
 
 struct TruncateCase {
   double value;
@@ -304,7 +315,11 @@ INSTANTIATE_TEST_SUITE_P(Values, IntToTextTest, testing::Values(
     TextCase{static_cast<int32_t>(0x80000001u), "-2147483647"},
     TextCase{static_cast<int32_t>(0xFFFF0000u), "-65536"}));
 
-int32_t ReadBack(int32_t handle) { return Truncate(TextToNumber(IntToText(handle))); }
+int32_t ReadBack(int32_t handle) {
+  const std::string text = IntToText(handle);
+  EXPECT_EQ(Truncate(TextToNumber(text)), TextToInt32(text)) << text;
+  return TextToInt32(text);
+}
 
 TEST(HandleTextTest, EdgeHandlesReadBackUnchanged) {
   std::vector<int32_t> handles = {0, 1, -1, 2, -2, INT32_MAX, INT32_MAX - 1, INT32_MIN, INT32_MIN + 1,
