@@ -43,10 +43,11 @@ std::string Format(const char* format, double value) {
 
 std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
 
-// "1.03 (0.97 to 1.10)": the median of the pairs' ratios and their spread.
+// "1.034 (0.97 to 1.10)": the median of the pairs' ratios, to three places as the ratio
+// lines give it, and their spread.
 std::string RatioCell(const bench::PairedRatios& ratios) {
   if (ratios.pairs == 0) return "";
-  return Format("%.2f", ratios.median) + Format(" (%.2f", ratios.least) + Format(" to %.2f)", ratios.most);
+  return Format("%.3f", ratios.median) + Format(" (%.2f", ratios.least) + Format(" to %.2f)", ratios.most);
 }
 
 void Row(const std::string& measure, const std::string& program, const std::string& required,

@@ -26,9 +26,10 @@ PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector
   return result;
 }
 
+// The median to three places: judged against a goal of two, 1.054 would read as 1.05.
 std::string RatioLine(const char* measure, const PairedRatios& ratios, const char* floorName) {
   char text[200];
-  std::snprintf(text, sizeof text, "%s median ratio vs %s: %.2f (min %.2f, max %.2f, %d pairs)", measure,
+  std::snprintf(text, sizeof text, "%s median ratio vs %s: %.3f (min %.2f, max %.2f, %d pairs)", measure,
                 floorName, ratios.median, ratios.least, ratios.most, ratios.pairs);
   return text;
 }

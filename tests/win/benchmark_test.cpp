@@ -137,20 +137,20 @@ TEST(BenchmarkStartUp, RatioLineReadsAsTheTableDoes) {
     bench::PairedRatios ratios;
     const char* line;
   } cases[] = {
-      {{1.0449, 0.971, 1.126, 9}, "start-up median ratio vs required floor: 1.04 (min 0.97, max 1.13, 9 pairs)"},
-      {{1.1, 1.1, 1.1, 1}, "start-up median ratio vs required floor: 1.10 (min 1.10, max 1.10, 1 pairs)"},
-      {{}, "start-up median ratio vs required floor: 0.00 (min 0.00, max 0.00, 0 pairs)"},
+      {{1.0449, 0.971, 1.126, 9}, "start-up median ratio vs required floor: 1.045 (min 0.97, max 1.13, 9 pairs)"},
+      {{1.1, 1.1, 1.1, 1}, "start-up median ratio vs required floor: 1.100 (min 1.10, max 1.10, 1 pairs)"},
+      {{}, "start-up median ratio vs required floor: 0.000 (min 0.00, max 0.00, 0 pairs)"},
   };
   for (const auto& c : cases) EXPECT_EQ(bench::StartUpRatioLine(c.ratios), c.line);
   EXPECT_EQ(bench::StartUpRatioLine({1.2, 1.1, 1.3, 3}, "themed floor"),
-            "start-up median ratio vs themed floor: 1.20 (min 1.10, max 1.30, 3 pairs)");
+            "start-up median ratio vs themed floor: 1.200 (min 1.10, max 1.30, 3 pairs)");
 }
 
 TEST(BenchmarkIdle, RatioLinesNameTheirMeasureAndFloor) {
   EXPECT_EQ(bench::RatioLine("clicking CPU", {1.016, 0.894, 1.105, 5}, "required clicker"),
-            "clicking CPU median ratio vs required clicker: 1.02 (min 0.89, max 1.10, 5 pairs)");
+            "clicking CPU median ratio vs required clicker: 1.016 (min 0.89, max 1.10, 5 pairs)");
   EXPECT_EQ(bench::RatioLine("private memory", {0.996, 0.99, 1.0, 5}, "required floor"),
-            "private memory median ratio vs required floor: 1.00 (min 0.99, max 1.00, 5 pairs)");
+            "private memory median ratio vs required floor: 0.996 (min 0.99, max 1.00, 5 pairs)");
 }
 
 // A PE file's headers as the loader reads them: the DOS header's pointer, the signature,
