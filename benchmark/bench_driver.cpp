@@ -118,7 +118,9 @@ void PrintIdleCost(const bench::IdleCost& idle) {
             false);
   const double seconds = idle.cpuWindowMs / 1000;
   FigureRow(Format("CPU time in %.0f s, clicking every 10 ms (ms", seconds) + rounds +
-                "; floors: the required clicker with its colour label, the bare timer)",
+                Format(", each of %.0f windows at new timer phases", idle.clickingPhases) +
+                "; floors: the required clicker with its colour label, the bare timer, each beside the program "
+                "alone)",
             "%.1f", idle.clickingCpuMs, true);
   if (idle.stoppedCpuMs.program < 0 || idle.rounds == 0) {
     PlainRow(Format("CPU time in %.0f s, stopped (ms)", seconds), "-", "< 1 % of one core", "not measured");

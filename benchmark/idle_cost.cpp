@@ -19,11 +19,16 @@ constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
 constexpr RECT kRequiredTargetPlace = {440, 540, 840, 780};
 constexpr RECT kBareTargetPlace = {860, 20, 1260, 520};
 
-// The CPU time each process uses over the same kCpuWindowMs; -1 where it cannot be read.
-std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages) {
+// The clicking CPU time is summed over this many windows, each at a new phase of the
+// program's timer against the clicker's: a phase holds for as long as both run, and one
+// phase can put the pair's ratio a tenth either way.
+constexpr int kClickingPhases = 5;
+
+// The CPU time each process uses over the same window; -1 where it cannot be read.
+std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages, DWORD windowMs) {
   std::vector<double> before;
   for (const ProcessUsage* usage : usages) before.push_back(usage->Read().cpuMs);
-  Sleep(kCpuWindowMs);
+  Sleep(windowMs);
   std::vector<double> used;
   for (size_t i = 0; i < usages.size(); ++i) {
     const double after = usages[i]->Read().cpuMs;
@@ -34,8 +39,37 @@ std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages) {
 
 // Started in the order given: the program and the floor it is judged against swap
 // places from round to round, so that neither always starts on a quieter machine.
-std::unique_ptr<Process> Start(const std::string& path, const harness::StartOptions& options = kNoConsole) {
-  return std::make_unique<Process>(path, options);
+std::unique_ptr<Process> Start(const std::string& path) { return std::make_unique<Process>(path, kNoConsole); }
+
+// -1 where a process's CPU time could not be read.
+struct ClickingCpu {
+  double programMs = 0;
+  double clickerMs = 0;
+  bool restarted = true;  // false when the program's clicking did not restart
+};
+
+// The program and one clicker clicking together for kCpuWindowMs in all, in
+// kClickingPhases windows: before each, the program's clicking restarts and a new clicker
+// starts, each timer at a phase of its own, and neither restart falls in a window.
+ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& programTarget,
+                        const ProcessUsage& programUsage, const std::string& clicker,
+                        const harness::RecordingTarget& clickerTarget) {
+  ClickingCpu total;
+  for (int phase = 0; phase < kClickingPhases; ++phase) {
+    if (!StopClicking(mainWindow) || !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
+      total.restarted = false;
+      return total;
+    }
+    Process process(clicker,
+                    WithArguments(harness::HandleText(clickerTarget.Window()) + " " + std::to_string(kClickPeriodMs)));
+    Sleep(kClickerStartMs);
+    const ProcessUsage usage(clicker, process.Handle());
+    const std::vector<double> used = CpuOver({&programUsage, &usage}, kCpuWindowMs / kClickingPhases);
+    process.Close(nullptr);  // the clickers end on WM_QUIT to their thread
+    total.programMs = total.programMs < 0 || used[0] < 0 ? -1 : total.programMs + used[0];
+    total.clickerMs = total.clickerMs < 0 || used[1] < 0 ? -1 : total.clickerMs + used[1];
+  }
+  return total;
 }
 
 }  // namespace
@@ -43,6 +77,7 @@ std::unique_ptr<Process> Start(const std::string& path, const harness::StartOpti
 IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   IdleCost result;
   result.cpuWindowMs = kCpuWindowMs;
+  result.clickingPhases = kClickingPhases;
   harness::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
   harness::RecordingTarget requiredTarget("bench-required-cpu", kRequiredTargetPlace);
   harness::RecordingTarget bareTarget("bench-bare-cpu", kBareTargetPlace);
@@ -50,7 +85,7 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     result.note = "idle cost: a recording target did not start";
     return result;
   }
-  Series workingSet, privateAsWindowsKb, privateKb, clicking;
+  Series workingSet, privateAsWindowsKb, privateKb, clicking, besideBare;
   for (int round = 0; round < rounds; ++round) {
     const bool programFirst = round % 2 == 0;
     std::unique_ptr<Process> program, required;
@@ -95,7 +130,7 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
 
     if (round == 0) {
       // Judged as under 1 % of a core, whatever the floors do.
-      const std::vector<double> stopped = CpuOver({&programUsage, &requiredUsage, &bareUsage});
+      const std::vector<double> stopped = CpuOver({&programUsage, &requiredUsage, &bareUsage}, kCpuWindowMs);
       result.stoppedCpuMs = {stopped[0], stopped[2]};
       result.stoppedRequiredCpuMs = stopped[1];
       std::fprintf(stderr, "idle cost: stopped %.1f / %.1f / %.1f ms\n", stopped[0], stopped[1], stopped[2]);
@@ -104,36 +139,37 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
     themed.Close(themedWindow);
     bare.Close(bareWindow);
 
+    // The judged pair clicks with no third clicker beside it: on two cores a third timer
+    // at the same period moved the pair's ratio more than the goal's margin. The bare
+    // clicker runs beside the program afterwards, as context.
     if (!StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
       result.note = "idle cost: could not start clicking";
       break;
     }
-    auto clickerFor = [](const harness::RecordingTarget& target) {
-      return WithArguments(harness::HandleText(target.Window()) + " " + std::to_string(kClickPeriodMs));
-    };
-    std::unique_ptr<Process> requiredClicker, bareClicker;
-    if (programFirst) requiredClicker = Start(programs.floorRequiredClicker, clickerFor(requiredTarget));
-    bareClicker = Start(programs.floorClicker, clickerFor(bareTarget));
-    if (!programFirst) requiredClicker = Start(programs.floorRequiredClicker, clickerFor(requiredTarget));
-    Sleep(kClickerStartMs);
-    const ProcessUsage requiredClickerUsage(programs.floorRequiredClicker, requiredClicker->Handle());
-    const ProcessUsage bareClickerUsage(programs.floorClicker, bareClicker->Handle());
-    const std::vector<double> used = CpuOver({&programUsage, &requiredClickerUsage, &bareClickerUsage});
+    const ClickingCpu judged =
+        ClickBeside(mainWindow, programTarget, programUsage, programs.floorRequiredClicker, requiredTarget);
+    const ClickingCpu context = ClickBeside(mainWindow, programTarget, programUsage, programs.floorClicker, bareTarget);
     StopClicking(mainWindow);
-    requiredClicker->Close(nullptr);  // the clickers end on WM_QUIT to their thread
-    bareClicker->Close(nullptr);
     program->Close(mainWindow);
-    clicking.program.push_back(used[0]);
-    clicking.required.push_back(used[1]);
-    clicking.bare.push_back(used[2]);
-    std::fprintf(stderr, "idle cost round %d: clicking %.1f / %.1f / %.1f ms\n", round + 1, used[0], used[1],
-                 used[2]);
+    if (!judged.restarted || !context.restarted) {
+      result.note = "idle cost: tremblix.exe's clicking did not restart";
+      break;
+    }
+    clicking.program.push_back(judged.programMs);
+    clicking.required.push_back(judged.clickerMs);
+    besideBare.program.push_back(context.programMs);
+    besideBare.bare.push_back(context.clickerMs);
+    std::fprintf(stderr, "idle cost round %d: clicking %.1f / %.1f ms, beside the bare clicker %.1f / %.1f ms\n",
+                 round + 1, judged.programMs, judged.clickerMs, context.programMs, context.clickerMs);
     result.rounds = round + 1;
   }
   result.peakWorkingSetKb = FigureOf(workingSet);
   result.privateAsWindowsKb = FigureOf(privateAsWindowsKb);
   result.privateKb = FigureOf(privateKb);
   result.clickingCpuMs = FigureOf(clicking);
+  const Figure bare = FigureOf(besideBare);
+  result.clickingCpuMs.bare = bare.bare;
+  result.clickingCpuMs.vsBare = bare.vsBare;
   return result;
 }
 
