@@ -155,17 +155,17 @@ struct IdleCost {
   Figure peakWorkingSetKb;  // after kIdleBeforeMemoryMs, all floors beside
   Figure privateAsWindowsKb;  // judged
   Figure privateKb;           // raw, as context
-  // Clicking every 10 ms over cpuWindowMs, in windows at new timer phases: "required" is
-  // the required clicker (judged), "bare" the bare timer (no themed one), each beside the
-  // program in windows of its own; vsBare pairs the bare timer with the program's CPU time
-  // in those windows.
+  // Clicking every 10 ms over cpuWindowMs, in windows with the timers started anew:
+  // "required" is the required clicker (judged), "bare" the bare timer (no themed one),
+  // each beside the program in windows of its own; vsBare pairs the bare timer with the
+  // program's CPU time in those windows.
   Figure clickingCpuMs;
   // Over cpuWindowMs in the first round, each with its window shown: the program and the
   // bare floor, and the required floor; -1 where it could not be read.
   Pair stoppedCpuMs;
   double stoppedRequiredCpuMs = -1;
   double cpuWindowMs = 0;
-  int clickingPhases = 0;  // the windows at new timer phases that make up one round's clicking
+  int clickingWindows = 0;  // the windows, each with the timers started anew, of one round's clicking
   int rounds = 0;
   std::string note;
 };

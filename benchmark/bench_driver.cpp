@@ -118,7 +118,7 @@ void PrintIdleCost(const bench::IdleCost& idle) {
             false);
   const double seconds = idle.cpuWindowMs / 1000;
   FigureRow(Format("CPU time in %.0f s, clicking every 10 ms (ms", seconds) + rounds +
-                Format(", each of %.0f windows at new timer phases", idle.clickingPhases) +
+                Format(" of %.0f windows, the timers started anew for each", idle.clickingWindows) +
                 "; floors: the required clicker with its colour label, the bare timer, each beside the program "
                 "alone)",
             "%.1f", idle.clickingCpuMs, true);

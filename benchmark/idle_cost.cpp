@@ -19,10 +19,10 @@ constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
 constexpr RECT kRequiredTargetPlace = {440, 540, 840, 780};
 constexpr RECT kBareTargetPlace = {860, 20, 1260, 520};
 
-// The clicking CPU time is summed over this many windows, each at a new phase of the
-// program's timer against the clicker's: a phase holds for as long as both run, and one
-// phase can put the pair's ratio a tenth either way.
-constexpr int kClickingPhases = 5;
+// The clicking CPU time is summed over this many windows, each with both timers started
+// anew: what a timer's start fixes (its offset, the order of the wake-ups) holds for as
+// long as it runs, and one start can put the pair's ratio a tenth either way.
+constexpr int kClickingWindows = 5;
 
 // The CPU time each process uses over the same window; -1 where it cannot be read.
 std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages, DWORD windowMs) {
@@ -49,13 +49,13 @@ struct ClickingCpu {
 };
 
 // The program and one clicker clicking together for kCpuWindowMs in all, in
-// kClickingPhases windows: before each, the program's clicking restarts and a new clicker
-// starts, each timer at a phase of its own, and neither restart falls in a window.
+// kClickingWindows windows: before each, the program's clicking restarts and a new clicker
+// starts, and neither start falls in a window.
 ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& programTarget,
                         const ProcessUsage& programUsage, const std::string& clicker,
                         const harness::RecordingTarget& clickerTarget) {
   ClickingCpu total;
-  for (int phase = 0; phase < kClickingPhases; ++phase) {
+  for (int window = 0; window < kClickingWindows; ++window) {
     if (!StopClicking(mainWindow) || !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
       total.restarted = false;
       return total;
@@ -64,7 +64,7 @@ ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& program
                     WithArguments(harness::HandleText(clickerTarget.Window()) + " " + std::to_string(kClickPeriodMs)));
     Sleep(kClickerStartMs);
     const ProcessUsage usage(clicker, process.Handle());
-    const std::vector<double> used = CpuOver({&programUsage, &usage}, kCpuWindowMs / kClickingPhases);
+    const std::vector<double> used = CpuOver({&programUsage, &usage}, kCpuWindowMs / kClickingWindows);
     process.Close(nullptr);  // the clickers end on WM_QUIT to their thread
     total.programMs = total.programMs < 0 || used[0] < 0 ? -1 : total.programMs + used[0];
     total.clickerMs = total.clickerMs < 0 || used[1] < 0 ? -1 : total.clickerMs + used[1];
@@ -77,7 +77,7 @@ ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& program
 IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   IdleCost result;
   result.cpuWindowMs = kCpuWindowMs;
-  result.clickingPhases = kClickingPhases;
+  result.clickingWindows = kClickingWindows;
   harness::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
   harness::RecordingTarget requiredTarget("bench-required-cpu", kRequiredTargetPlace);
   harness::RecordingTarget bareTarget("bench-bare-cpu", kBareTargetPlace);
