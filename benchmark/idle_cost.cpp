@@ -48,9 +48,9 @@ struct ClickingCpu {
   bool restarted = true;  // false when the program's clicking did not restart
 };
 
-// The program and one clicker clicking together for kCpuWindowMs in all, in
-// kClickingWindows windows: before each, the program's clicking restarts and a new clicker
-// starts, and neither start falls in a window.
+// The program, already clicking, and one clicker clicking together for kCpuWindowMs in
+// all, in kClickingWindows windows: before each, the program's clicking restarts and a new
+// clicker starts, and neither start falls in a window.
 ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& programTarget,
                         const ProcessUsage& programUsage, const std::string& clicker,
                         const harness::RecordingTarget& clickerTarget) {
