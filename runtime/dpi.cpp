@@ -15,7 +15,7 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 // The frame and title bar around a client area at `dpi`.
 SIZE FrameSize(DWORD style, DWORD exStyle, int dpi) {
   using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+  const auto adjust = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
   RECT rect = {};
   if (adjust) {
     adjust(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi));
@@ -111,14 +111,21 @@ int SystemDpi() {
 
 int WindowDpi(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-  const int dpi = get ? static_cast<int>(get(window)) : 0;
-  return dpi > 0 ? dpi : SystemDpi();
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI: the one the monitor's scale gives
+  UINT dpi = 0, dpiX = 0;
+  if (const auto get = User32Function<GetDpiForWindowFn>("GetDpiForWindow")) {
+    dpi = get(window);
+  } else if (const auto get = reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void (*)()>(
+                 sys::NewerFunction("shcore.dll", "GetDpiForMonitor")))) {
+    if (FAILED(get(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), kEffectiveDpi, &dpiX, &dpi))) dpi = 0;
+  }
+  return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
 int MetricForDpi(int index, int dpi) {
   using GetMetricForDpi = int(WINAPI*)(int, UINT);
-  static const auto get = User32Function<GetMetricForDpi>("GetSystemMetricsForDpi");
+  const auto get = User32Function<GetMetricForDpi>("GetSystemMetricsForDpi");
   if (get) return get(index, static_cast<UINT>(dpi));
   return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
 }
@@ -130,11 +137,14 @@ HICON ProgramIcon(int resource, int dpi, bool small) {
                                        MetricForDpi(small ? SM_CYSMICON : SM_CYICON, dpi), shared ? LR_SHARED : 0));
 }
 
-SIZE WindowSize(const Form& form, int dpi) {
+SIZE FrameSize(const Form& form, int dpi) { return FrameSize(form.desc->style & ~WS_VISIBLE, 0, dpi); }
+
+SIZE WindowSize(const Form& form, int dpi) { return WindowSize(form, dpi, FrameSize(form, dpi)); }
+
+SIZE WindowSize(const Form& form, int dpi, SIZE frame) {
   const FormDesc& desc = *form.desc;
-  const DWORD style = desc.style & ~WS_VISIBLE;
   // The stored size is the outer size at 96 dpi: its client area is what scales.
-  const SIZE frame96 = FrameSize(style, 0, kFormDpi), frame = FrameSize(style, 0, dpi);
+  const SIZE frame96 = FrameSize(form, kFormDpi);
   return {Scaled(desc.width - frame96.cx, dpi) + frame.cx, Scaled(desc.height - frame96.cy, dpi) + frame.cy};
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "runtime/system_functions.h"
+
 namespace rt {
 
 struct Form;
@@ -11,13 +13,12 @@ struct Control;
 
 constexpr int kFormDpi = 96;
 
-// A user32 function newer than Windows 7, looked up by name; null where the system lacks
-// it. Never a static import: the exe must start on Windows 7 and 8.1, which have none of
-// the DPI functions.
+// A user32 function newer than Windows 7, looked up by name on each call; null where the
+// system lacks it. Never a static import: the exe must start on Windows 7 and 8.1, which
+// have none of the DPI functions of Windows 10.
 template <typename Fn>
 Fn User32Function(const char* name) {
-  return reinterpret_cast<Fn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(sys::NewerFunction("user32.dll", name)));
 }
 
 // A length of the form table at `dpi`, to the nearest pixel.
@@ -25,8 +26,8 @@ inline int Scaled(int length, int dpi) { return MulDiv(length, dpi, kFormDpi); }
 
 // The DPI the system made its stock font and metrics for.
 int SystemDpi();
-// The DPI `window` is shown at: its monitor's where the system tells (Windows 10 1607
-// and later), else the system's.
+// The DPI `window` is shown at: its own where the system tells (Windows 10 1607 and
+// later), else its monitor's (Windows 8.1), else the system's.
 int WindowDpi(HWND window);
 // A system metric (SM_...) at `dpi`.
 int MetricForDpi(int index, int dpi);
@@ -37,10 +38,16 @@ HICON ProgramIcon(int resource, int dpi, bool small);
 
 // The form's window, controls, font, icon and pointers laid out for `dpi`: at creation,
 // before the controls exist, and again on every change of DPI. The window itself is
-// sized only at creation; on a change it takes the rectangle the system suggests.
+// sized by its creation and its WM_DPICHANGED, not here.
 void LayOut(Form& form, int dpi);
-// The outer size that shows the form's client area at `dpi`.
+// The outer size that shows the form's client area at `dpi` in a frame and title bar made
+// for `dpi`, as per-monitor version 2 scales them.
 SIZE WindowSize(const Form& form, int dpi);
+// The same in a frame and title bar of the size `frame`: the window's own, where the
+// system does not scale them (per-monitor version 1).
+SIZE WindowSize(const Form& form, int dpi, SIZE frame);
+// The form's frame and title bar as the system makes them for `dpi`.
+SIZE FrameSize(const Form& form, int dpi);
 // The rectangle of control `index` at the form's DPI, in the window's client area.
 RECT ControlRect(const Form& form, int index);
 // The pointer shape over `control` at the form's DPI; null for the window's own. Made

@@ -66,21 +66,29 @@ LRESULT OnCommand(Form& form, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-// The window moved to a monitor of another scale, or the scale changed: the system
-// suggests a rectangle of the size WindowSize gave it, and the form is laid out anew.
+// The window moved to a monitor of another scale, or the scale changed, and the form is
+// laid out anew. Per-monitor version 2 asked WM_GETDPISCALEDSIZE first, and suggests a
+// rectangle of the size WindowSize gave it. Version 1 (Windows 8.1, Windows 10 before
+// 1703) asks nothing and suggests the whole outer size scaled, though it never scales the
+// frame and title bar, which stay at the system's DPI: there the window keeps the suggested
+// top-left and takes the form's client area at the new DPI inside the frame it has.
 LRESULT OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
+  const int dpi = HIWORD(wParam);
   const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  LayOut(form, HIWORD(wParam));
+  SIZE size = {suggested.right - suggested.left, suggested.bottom - suggested.top};
+  if (form.sizeAskedAt != dpi) size = WindowSize(form, dpi, FrameSize(form, SystemDpi()));
+  form.sizeAskedAt = 0;
+  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut(form, dpi);
   RedrawWindow(form.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   return 0;
 }
 
 // Asked before WM_DPICHANGED (per-monitor version 2), so that the suggested rectangle
 // keeps the client area exactly as the form scales it.
-LRESULT OnGetDpiScaledSize(const Form& form, WPARAM wParam, LPARAM lParam) {
-  *reinterpret_cast<SIZE*>(lParam) = WindowSize(form, static_cast<int>(wParam));
+LRESULT OnGetDpiScaledSize(Form& form, WPARAM wParam, LPARAM lParam) {
+  form.sizeAskedAt = static_cast<int>(wParam);
+  *reinterpret_cast<SIZE*>(lParam) = WindowSize(form, form.sizeAskedAt);
   return TRUE;
 }
 
@@ -232,7 +240,11 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
   }
   const int dpi = WindowDpi(form->hwnd);
   if (dpi != SystemDpi()) {
-    size = WindowSize(*form, dpi);
+    // In the frame the system gave it, around the client area of the size it was made at:
+    // scaled for the monitor under per-monitor version 2, the system's under version 1.
+    RECT client;
+    GetClientRect(form->hwnd, &client);
+    size = WindowSize(*form, dpi, {size.cx - client.right, size.cy - client.bottom});
     place = Placement(desc, size);
     SetWindowPos(form->hwnd, nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }

@@ -1,6 +1,7 @@
 #include "runtime/system_functions.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "runtime/process.h"
@@ -83,6 +84,15 @@ template <typename Fn>
 
 using MoveMemoryFn = void(WINAPI*)(void*, const void*, SIZE_T);
 
+// What the tests put in place of the system's functions, the latest of a name counting:
+// a fixed few, so that the release exe carries no container for them.
+struct Substitute {
+  const char* name;
+  FARPROC address;
+};
+Substitute standIns[8];
+int standInCount = 0;
+
 }  // namespace
 
 Resolved Resolve(const char* name) {
@@ -101,12 +111,34 @@ void ReleaseLibraries() {
     entry.address = nullptr;
     entry.module = nullptr;
   }
+  standInCount = 0;
 }
 
 FARPROC ResolvedAddress(const char* name) {
   for (const Entry& entry : table)
     if (std::strcmp(entry.name, name) == 0) return entry.address;
   return nullptr;
+}
+
+FARPROC NewerFunction(const char* library, const char* name) {
+  for (int i = standInCount; i-- > 0;)
+    if (std::strcmp(standIns[i].name, name) == 0) return standIns[i].address;
+  HMODULE module = ::GetModuleHandleA(library);
+  // Never from the program's folder, where anyone may have put a library of that name.
+  if (!module) module = ::LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return module ? ::GetProcAddress(module, name) : nullptr;
+}
+
+void StandIn(const char* name, FARPROC address) {
+  for (Entry& entry : table) {
+    if (std::strcmp(entry.name, name) != 0) continue;
+    if (entry.module) ::FreeLibrary(entry.module);
+    entry.address = address;  // null: resolved anew at its next call
+    entry.module = nullptr;
+    return;
+  }
+  if (standInCount == static_cast<int>(std::size(standIns))) rt::FatalError(0, "too many stand-ins");
+  standIns[standInCount++] = {name, address};
 }
 
 HWND SetCapture(HWND hWnd) { return Function<decltype(&::SetCapture)>(kSetCapture)(hWnd); }

@@ -51,4 +51,14 @@ void ReleaseLibraries();
 // ReleaseLibraries.
 FARPROC ResolvedAddress(const char* name);
 
+// A function newer than Windows 7, found by name in `library` (loaded from the system
+// folder and kept if no one has loaded it); null where the system lacks it. Never a
+// static import: the exe must start on Windows 7.
+FARPROC NewerFunction(const char* library, const char* name);
+
+// For tests, until ReleaseLibraries: the entry of that name holds `address` as if it had
+// resolved there; any other name is found by NewerFunction at `address`, or not at all
+// where it is null, as on a system without it.
+void StandIn(const char* name, FARPROC address);
+
 }  // namespace sys

@@ -11,8 +11,10 @@
 
 #include "form/main_window.h"
 #include "form/resource.h"
+#include "runtime/dpi.h"
 #include "runtime/form_desc.h"
 #include "runtime/jpeg_picture.h"
+#include "runtime/system_functions.h"
 #include "tests/win/runtime/support.h"
 
 namespace {
@@ -504,6 +506,153 @@ TEST_F(RuntimeMainWindow, LaysItselfOutAnewAtEachDpiAndKeepsNothingOfTheLast) {
   EXPECT_EQ(window.right - window.left, kWidth);
   EXPECT_EQ(window.bottom - window.top, kHeight);
   EXPECT_EQ(PointerOver(Child(form::kCrosshair)), LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_ARROW_POINTER)));
+}
+
+// The runtime as an older Windows has it, for one test: the names hidden from its look-up
+// or found at a stand-in; the system's own again at the end.
+struct OlderWindows {
+  explicit OlderWindows(std::initializer_list<const char*> missing) {
+    for (const char* name : missing) sys::StandIn(name, nullptr);
+  }
+  ~OlderWindows() { sys::ReleaseLibraries(); }
+};
+
+// Windows 8.1 has none of these; Windows 10 1607 has them all and still runs the program
+// per-monitor version 1, since it knows no version 2.
+constexpr std::initializer_list<const char*> kWindows10Functions = {"GetDpiForWindow", "AdjustWindowRectExForDpi",
+                                                                    "GetSystemMetricsForDpi"};
+
+RECT FormRect(rt::ControlRef control, int dpi) {
+  const rt::ControlDesc& stored = form::MainWindow().controls[control.index];
+  return {MulDiv(stored.left, dpi, 96), MulDiv(stored.top, dpi, 96), MulDiv(stored.left + stored.width, dpi, 96),
+          MulDiv(stored.top + stored.height, dpi, 96)};
+}
+
+SIZE ClientSize(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return {client.right, client.bottom};
+}
+
+// Per-monitor version 1 (Windows 8.1, Windows 10 before 1703) scales neither the frame nor
+// the title bar, asks no WM_GETDPISCALEDSIZE, and suggests the whole outer size scaled,
+// at the top-left of the window on its new monitor. Taken as it is, that leaves the client
+// area a share of the frame too large at 150 %, and too small on the way back, where the
+// title label is cut off.
+TEST(RuntimeMainWindowPerMonitorV1, KeepsTheFormsClientAreaAtEachDpi) {
+  struct Case {
+    const char* system;
+    std::initializer_list<const char*> missing;
+  };
+  for (const Case& c : {Case{"Windows 8.1", kWindows10Functions}, Case{"Windows 10 1607", {}}}) {
+    SCOPED_TRACE(c.system);
+    const OlderWindows older(c.missing);
+    const MainWindowFixture window;
+    ASSERT_NE(window.form, nullptr);
+    const SIZE client96 = ClientSize(window.hwnd);
+    int from = 96;
+    for (int dpi : {120, 144, 96}) {
+      SCOPED_TRACE(dpi);
+      RECT now;
+      GetWindowRect(window.hwnd, &now);
+      const RECT suggested = {now.left + 16, now.top + 8, now.left + 16 + MulDiv(now.right - now.left, dpi, from),
+                              now.top + 8 + MulDiv(now.bottom - now.top, dpi, from)};
+      SendMessageW(window.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      from = dpi;
+      const SIZE client = ClientSize(window.hwnd);
+      EXPECT_EQ(client.cx, MulDiv(client96.cx, dpi, 96));
+      EXPECT_EQ(client.cy, MulDiv(client96.cy, dpi, 96));
+      GetWindowRect(window.hwnd, &now);
+      EXPECT_EQ(now.left, suggested.left);
+      EXPECT_EQ(now.top, suggested.top);
+      const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, dpi);
+      EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
+      EXPECT_LE(title.bottom, client.cy) << "the title label is cut off";
+    }
+  }
+}
+
+// A stand-in for shcore's GetDpiForMonitor: what it was asked, and what it answers.
+struct MonitorQuery {
+  HRESULT result = S_OK;
+  UINT dpi = 0;
+  int calls = 0;
+  HMONITOR monitor = nullptr;
+  int type = -1;
+} monitorQuery;
+
+HRESULT WINAPI GetDpiForMonitorStandIn(HMONITOR monitor, int type, UINT* dpiX, UINT* dpiY) {
+  ++monitorQuery.calls;
+  monitorQuery.monitor = monitor;
+  monitorQuery.type = type;
+  if (SUCCEEDED(monitorQuery.result)) *dpiX = *dpiY = monitorQuery.dpi;
+  return monitorQuery.result;
+}
+
+FARPROC MonitorStandIn() { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetDpiForMonitorStandIn)); }
+
+// Without GetDpiForWindow (Windows 8.1) the window's DPI is its monitor's effective DPI, as
+// shcore tells it; where that is not told either (Windows 7), the system's.
+TEST(RuntimeMainWindowPerMonitorV1, TakesTheMonitorsDpiWhereTheWindowsIsNotTold) {
+  constexpr UINT kMonitorDpi = 144;
+  constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+  struct Case {
+    const char* system;
+    bool windowDpi;    // GetDpiForWindow is there
+    bool monitorDpi;   // GetDpiForMonitor is there
+    HRESULT result;    // and answers this
+    int expected;
+  };
+  const Case cases[] = {
+      {"Windows 8.1", false, true, S_OK, static_cast<int>(kMonitorDpi)},
+      {"Windows 8.1, the monitor not told", false, true, E_INVALIDARG, 96},
+      {"Windows 7", false, false, S_OK, 96},
+      {"Windows 10: the window's own", true, true, S_OK, 96},
+  };
+  const MainWindowFixture window;
+  ASSERT_NE(window.form, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    const OlderWindows older(c.windowDpi ? std::initializer_list<const char*>{} : kWindows10Functions);
+    sys::StandIn("GetDpiForMonitor", c.monitorDpi ? MonitorStandIn() : nullptr);
+    monitorQuery = {c.result, kMonitorDpi};
+    EXPECT_EQ(rt::WindowDpi(window.hwnd), c.expected);
+    EXPECT_EQ(monitorQuery.calls, !c.windowDpi && c.monitorDpi ? 1 : 0);
+    if (monitorQuery.calls) {
+      EXPECT_EQ(monitorQuery.monitor, MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST));
+      EXPECT_EQ(monitorQuery.type, kEffectiveDpi);
+    }
+  }
+}
+
+// Made on a monitor of 150 % under Windows 8.1, the window is laid out for it at once, in
+// the frame that version 1 leaves at the system's DPI; moved to one of 100 %, it has the
+// client area it has there, the title label whole.
+TEST(RuntimeMainWindowPerMonitorV1, IsMadeForItsMonitorsDpiAndKeepsItsClientAreaOnAMove) {
+  const OlderWindows older(kWindows10Functions);
+  sys::StandIn("GetDpiForMonitor", MonitorStandIn());
+  monitorQuery = {S_OK, 144};
+  const MainWindowFixture window;
+  ASSERT_NE(window.form, nullptr);
+  RECT frame = {};
+  AdjustWindowRectEx(&frame, GetWindowLongW(window.hwnd, GWL_STYLE), FALSE, 0);
+  const SIZE client = ClientSize(window.hwnd);
+  EXPECT_EQ(client.cx, MulDiv(kWidth - (frame.right - frame.left), 144, 96));
+  EXPECT_EQ(client.cy, MulDiv(kHeight - (frame.bottom - frame.top), 144, 96));
+  const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, 144);
+  EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(window.Child(form::kStartStopButton), WM_GETFONT, 0, 0));
+  EXPECT_EQ(FontHeight(font), MulDiv(FontHeight(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), 144, 96));
+
+  RECT now;
+  GetWindowRect(window.hwnd, &now);
+  const RECT suggested = {now.left, now.top, now.left + MulDiv(now.right - now.left, 96, 144),
+                          now.top + MulDiv(now.bottom - now.top, 96, 144)};
+  SendMessageW(window.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+  const SIZE moved = ClientSize(window.hwnd);
+  EXPECT_EQ(moved.cx, kWidth - (frame.right - frame.left));
+  EXPECT_EQ(moved.cy, kHeight - (frame.bottom - frame.top));
+  EXPECT_LE(PlaceInClient(window.Child(form::kTitleLabel)).bottom, moved.cy) << "the title label is cut off";
 }
 
 TEST_F(RuntimeMainWindow, ControlHandlesAreThe32BitValuesOfTheWindows) {

@@ -70,6 +70,31 @@ TEST(RuntimeSystemFunctions, GetLastErrorAtItsFirstCallReadsTheCallBeforeIt) {
   EXPECT_EQ(sys::GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+// The functions newer than Windows 7: found where the system has them, a library loaded
+// for them from the system folder, null where missing; a test's stand-in in place of
+// either until the release.
+TEST(RuntimeSystemFunctions, NewerFunctionsAreFoundByNameOrMissing) {
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  EXPECT_EQ(sys::NewerFunction("user32.dll", "GetDpiForWindow"), GetProcAddress(user32, "GetDpiForWindow"));
+  const FARPROC monitorDpi = sys::NewerFunction("shcore.dll", "GetDpiForMonitor");
+  EXPECT_NE(monitorDpi, nullptr);
+  EXPECT_EQ(monitorDpi, GetProcAddress(GetModuleHandleA("shcore.dll"), "GetDpiForMonitor"));
+  EXPECT_EQ(sys::NewerFunction("user32.dll", "GetDpiForNothing"), nullptr);
+  EXPECT_EQ(sys::NewerFunction("tremblix_no_such_library.dll", "GetDpiForMonitor"), nullptr);
+
+  const FARPROC standIn = GetProcAddress(user32, "IsRectEmpty");
+  sys::StandIn("GetDpiForWindow", nullptr);
+  sys::StandIn("GetDpiForMonitor", standIn);
+  sys::StandIn("IsRectEmpty", standIn);
+  EXPECT_EQ(sys::NewerFunction("user32.dll", "GetDpiForWindow"), nullptr);
+  EXPECT_EQ(sys::NewerFunction("shcore.dll", "GetDpiForMonitor"), standIn);
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), standIn);
+  sys::ReleaseLibraries();
+  EXPECT_EQ(sys::NewerFunction("user32.dll", "GetDpiForWindow"), GetProcAddress(user32, "GetDpiForWindow"));
+  EXPECT_EQ(sys::NewerFunction("shcore.dll", "GetDpiForMonitor"), monitorDpi);
+  EXPECT_EQ(sys::ResolvedAddress("IsRectEmpty"), nullptr);
+}
+
 TEST(RuntimeSystemFunctions, RtlMoveMemoryIsTheRealExport) {
   char buffer[] = "abcdef";
   sys::RtlMoveMemory(buffer + 1, buffer, 4);  // overlapping, as a move allows
