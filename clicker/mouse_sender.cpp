@@ -28,13 +28,17 @@ uint32_t PostBackgroundClick(HWND target, int32_t x, int32_t y) {
   // is exact in 64 bits, and its low 32 are kept.
   const LPARAM position = static_cast<int32_t>(static_cast<uint32_t>(int64_t{x} + int64_t{y} * 65536));
   // The move carries MK_RBUTTON (2); targets have always been sent exactly this.
-  // The three go one after another with nothing between them; a refusal is read after.
-  // Looked up once for the three, so that each goes straight to the system.
+  // The three go one after another with nothing between them but the read of a refusal's
+  // error, made at once: a look-up of GetLastError in between could set an error of its
+  // own. Both are looked up once for the three, so that each goes straight to the system.
+  // Windows promises a post's success only as nonzero: it is tested, never combined.
   const auto post = sys::PostMessageAFunction();
-  BOOL posted = post(target, WM_MOUSEMOVE, MK_RBUTTON, position);
-  posted &= post(target, WM_LBUTTONDOWN, MK_LBUTTON, position);
-  posted &= post(target, WM_LBUTTONUP, 0, position);
-  return posted ? 0 : sys::GetLastError();
+  const auto lastError = sys::GetLastErrorFunction();
+  uint32_t refusal = 0;
+  if (!post(target, WM_MOUSEMOVE, MK_RBUTTON, position)) refusal = lastError();
+  if (!post(target, WM_LBUTTONDOWN, MK_LBUTTON, position) && refusal == 0) refusal = lastError();
+  if (!post(target, WM_LBUTTONUP, 0, position) && refusal == 0) refusal = lastError();
+  return refusal;
 }
 
 }  // namespace clicker

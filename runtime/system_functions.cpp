@@ -224,6 +224,10 @@ BOOL CloseHandle(HANDLE handle) {
 
 // Found in Kernel32, the first library searched: its own look-up on the first call
 // misses nowhere, so it leaves the error it is to read as it was.
-DWORD GetLastError() { return Function<decltype(&::GetLastError)>(kGetLastError)(); }
+DWORD GetLastError() { return GetLastErrorFunction()(); }
+
+decltype(&::GetLastError) GetLastErrorFunction() {
+  return Function<decltype(&::GetLastError)>(kGetLastError);
+}
 
 }  // namespace sys

@@ -34,6 +34,9 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
 void RtlMoveMemory(void* destination, const void* source, SIZE_T length);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetLastError();
+// GetLastError itself, for a caller that must read the error of a call at once, with no
+// look-up between the call and the read: the click tick's posts.
+decltype(&::GetLastError) GetLastErrorFunction();
 
 // The search every entry makes on its first call: the address and the library that
 // stays loaded for it. A name that no library exports is a fatal runtime error.

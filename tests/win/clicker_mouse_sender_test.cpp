@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "clicker/mouse_sender.h"
+#include "runtime/system_functions.h"
 #include "tests/win/clicker_test_support.h"
 
 namespace {
@@ -93,6 +94,59 @@ TEST(ClickerMouseSenderResult, IsZeroForALiveWindowAndTheErrorForAClosedOne) {
   EXPECT_EQ(clicker::PostBackgroundClick(stale, 105, 398), static_cast<uint32_t>(ERROR_INVALID_WINDOW_HANDLE));
   Drain();
   EXPECT_EQ(Rows(live.Messages()), ClickRows(testing_support::kClickLParam));
+}
+
+// The system in place of PostMessageA: what it answers to each of the three posts, and the
+// error it leaves where it refuses one.
+struct PostAnswers {
+  BOOL results[3];
+  DWORD errors[3];
+};
+PostAnswers answers;
+int posts = 0;
+bool lookUpBetween = false;  // GetLastError still to be looked up when a post was refused
+
+BOOL WINAPI PostMessageStandIn(HWND, UINT, WPARAM, LPARAM) {
+  const int i = posts++;
+  if (i >= 3) return FALSE;
+  if (!answers.results[i]) {
+    if (sys::ResolvedAddress("GetLastError") == nullptr) lookUpBetween = true;
+    SetLastError(answers.errors[i]);
+  }
+  return answers.results[i];
+}
+
+// Windows promises a post's success only as nonzero, and the click tells the user the
+// first refusal's error, read before anything else can set one: the first refusal of a
+// run too, when nothing is looked up yet.
+TEST(ClickerMouseSenderResult, IsZeroForAnyNonzeroSuccessElseTheFirstRefusalsError) {
+  constexpr DWORD kStale = ERROR_INVALID_FUNCTION;  // left by some earlier call
+  struct Case {
+    const char* name;
+    PostAnswers answers;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"AllOne", {{1, 1, 1}, {}}, 0},
+      {"NonzeroWithBitZeroClear", {{1, 2, 1}, {}}, 0},
+      {"NoBitInCommon", {{2, 4, static_cast<BOOL>(0x80000000u)}, {}}, 0},
+      {"MoveRefused", {{0, 1, 1}, {ERROR_NOT_ENOUGH_QUOTA, 0, 0}}, ERROR_NOT_ENOUGH_QUOTA},
+      {"ReleaseRefused", {{1, 2, 0}, {0, 0, ERROR_ACCESS_DENIED}}, ERROR_ACCESS_DENIED},
+      {"TwoRefused", {{0, 1, 0}, {ERROR_NOT_ENOUGH_QUOTA, 0, ERROR_ACCESS_DENIED}}, ERROR_NOT_ENOUGH_QUOTA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys::ReleaseLibraries();  // as at a run's first click: nothing looked up yet
+    sys::StandIn("PostMessageA", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PostMessageStandIn)));
+    answers = c.answers;
+    posts = 0;
+    lookUpBetween = false;
+    SetLastError(kStale);
+    EXPECT_EQ(clicker::PostBackgroundClick(reinterpret_cast<HWND>(0x1234), 105, 398), c.expected);
+    EXPECT_EQ(posts, 3) << "the three posts go whatever each answers";
+    EXPECT_FALSE(lookUpBetween) << "GetLastError was looked up after a refused post";
+  }
+  sys::ReleaseLibraries();
 }
 
 // With no handle, the click goes to the desktop's icon view: under Progman, else under
