@@ -49,8 +49,10 @@ void MoveTool(harness::Tremblix& app, POINT to) {
   ASSERT_TRUE(SetWindowPos(app.MainWindow(), nullptr, to.x, to.y, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
   const HWND crosshair = app.Control(form::kCrosshair);
-  ASSERT_TRUE(PumpUntil([&] { return WindowFromPoint(Centre(crosshair)) == crosshair; }))
-      << "the tool's window did not move to (" << to.x << ", " << to.y << ")";
+  ASSERT_TRUE(PumpUntil([&] {
+    const RECT now = WindowRect(app.MainWindow());
+    return now.left == to.x && now.top == to.y && WindowFromPoint(Centre(crosshair)) == crosshair;
+  })) << "the tool's window did not move to (" << to.x << ", " << to.y << ")";
   ASSERT_TRUE(WaitForArrowPicture(crosshair)) << "the moved window is not on the display";
 }
 
