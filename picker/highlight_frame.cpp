@@ -27,6 +27,18 @@ void FrameStrips(const RECT& r, RECT (&strips)[4]) {
   strips[3] = {r.right - kFrameWidth, r.top + kFrameWidth, r.right, r.bottom - kFrameWidth};
 }
 
+// The display DC's (0,0) is where that DC puts it: with a monitor left of or above the
+// primary, Wine's lies at the virtual screen's top-left, not at the primary's as screen
+// coordinates do. Its clip box, the whole display, against the virtual screen's rectangle
+// tells where; the viewport's origin then takes the frame from screen coordinates to it.
+HDC InScreenCoordinates(HDC display) {
+  RECT all{};
+  ::GetClipBox(display, &all);
+  ::SetViewportOrgEx(display, all.left - ::GetSystemMetrics(SM_XVIRTUALSCREEN),
+                     all.top - ::GetSystemMetrics(SM_YVIRTUALSCREEN), nullptr);
+  return display;
+}
+
 }  // namespace
 
 void InvertFrame(HDC display, const RECT& rect) {
@@ -53,7 +65,7 @@ void RepaintUnderFrame(const RECT& rect) {
 }
 
 void ToggleHighlight(int32_t window) {
-  const DisplayDc display{sys::CreateDCA("DISPLAY", "", "", nullptr)};
+  const DisplayDc display{InScreenCoordinates(sys::CreateDCA("DISPLAY", "", "", nullptr))};
   // Fetched afresh each time: a frame is erased where its window is now.
   RECT rect{};
   RECT left{};

@@ -51,6 +51,42 @@ _wine_xvfb_start() {
   _wine_display=":$n"
 }
 
+# An own Xorg of the dummy driver on the first free display from FIRST on, with three
+# monitors: the primary 1280x1024 at (0,0), one 1024x768 left of it and one 1024x768
+# above it, so that screen coordinates run from (-1024,-768). Xvfb cannot give Wine more
+# than one monitor. Its configuration and log go to DIR; its name in _wine_display.
+_wine_monitors_start() {
+  local n=$1 dir=$2 i
+  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+  mkdir -p "$dir"
+  # No input devices of the machine: the tests' input is Wine's own.
+  printf '%s\n' 'Section "ServerFlags"' '  Option "AutoAddDevices" "false"' \
+    '  Option "AutoEnableDevices" "false"' 'EndSection' \
+    'Section "Device"' '  Identifier "dummy"' '  Driver "dummy"' '  VideoRam 262144' 'EndSection' \
+    'Section "Screen"' '  Identifier "screen"' '  Device "dummy"' '  DefaultDepth 24' \
+    '  SubSection "Display"' '    Depth 24' '    Virtual 4096 2048' '  EndSubSection' 'EndSection' \
+    >"$dir/xorg-$n.conf"
+  Xorg ":$n" -config "$dir/xorg-$n.conf" -logfile "$dir/xorg-$n.log" -noreset -nolisten tcp \
+    -novtswitch -sharevts >/dev/null 2>&1 &
+  _wine_env_pids+=($!)
+  for i in $(seq 100); do
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  # X puts the virtual screen's top-left at its (0,0): the primary lies at (1024,768) there.
+  DISPLAY=":$n" xrandr --newmode 1280x1024 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+    DISPLAY=":$n" xrandr --addmode DUMMY0 1280x1024 --addmode DUMMY1 1024x768 --addmode DUMMY2 1024x768 &&
+    DISPLAY=":$n" xrandr --fb 2304x1792 \
+      --output DUMMY0 --mode 1280x1024 --pos 1024x768 --primary \
+      --output DUMMY1 --mode 1024x768 --pos 0x768 \
+      --output DUMMY2 --mode 1024x768 --pos 1024x0 ||
+    echo "wine: the monitors of Xorg :$n could not be set up (see $dir/xorg-$n.log)" >&2
+  # One more query, which has X probe its outputs: without it Wine's desktop, started
+  # next, counts the primary alone until X reports a change.
+  DISPLAY=":$n" xrandr -q >/dev/null
+  _wine_display=":$n"
+}
+
 # One prefix made once per machine and Wine version (by scripts/setup, or on first use)
 # and copied wherever a prefix is wanted: a copy takes seconds, a new prefix much more,
 # above all where Wine's 32-bit side runs emulated.
@@ -131,7 +167,8 @@ wine_env_start() {
   _wine_server_start "$WINEPREFIX"
 }
 
-# N lanes for one CTest run: each an own Xvfb and an own copy of the template prefix,
+# N lanes for one CTest run: each an own Xvfb (with TREMBLIX_LANE_DISPLAY=monitors, an own
+# Xorg of three monitors) and an own copy of the template prefix,
 # described for scripts/lane-env.sh in BUILD_DIR/lanes (TREMBLIX_LANES) and for CTest in
 # BUILD_DIR/lanes/lanes.json, as resource "lane". Given DPIs instead of a count, there is
 # one lane per display scale, each its resource "dpi<N>" (dpi96 is 100 %, dpi144 150 %).
@@ -150,7 +187,11 @@ wine_lanes_start() {
   local ids=() starts=()
   for lane in $(seq "$count"); do
     local prefix=$TREMBLIX_LANES/$lane/wineprefix
-    _wine_xvfb_start $((${XVFB_FIRST_DISPLAY:-90} + 10 * (lane - 1)))
+    if [ "${TREMBLIX_LANE_DISPLAY:-}" = monitors ]; then
+      _wine_monitors_start $((${XVFB_FIRST_DISPLAY:-90} + 10 * (lane - 1))) "$TREMBLIX_LANES"
+    else
+      _wine_xvfb_start $((${XVFB_FIRST_DISPLAY:-90} + 10 * (lane - 1)))
+    fi
     [ "$lane" = 1 ] && DISPLAY=$_wine_display wine_template_make
     printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$_wine_display" "$prefix" >"$TREMBLIX_LANES/$lane.env"
     _wine_env_prefixes+=("$prefix")

@@ -160,4 +160,17 @@ std::vector<DWORD> ClickTimes(const std::vector<recording::Entry>& entries) {
   return times;
 }
 
+std::optional<size_t> WholeClicks(const std::vector<recording::Entry>& entries) {
+  // {message, wParam} as the clicker posts them.
+  constexpr uint32_t kClick[3][2] = {{WM_MOUSEMOVE, 2}, {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 0}};
+  size_t messages = 0;
+  for (const recording::Entry& e : entries) {
+    if (e.lParam != kClickLParam || IsMarker(e)) continue;
+    const auto& expected = kClick[messages++ % 3];
+    if (e.message != expected[0] || e.wParam != expected[1]) return std::nullopt;
+  }
+  if (messages % 3 != 0) return std::nullopt;
+  return messages / 3;
+}
+
 }  // namespace harness

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,10 @@ int ClicksBetweenMarkers(const std::vector<recording::Entry>& entries);
 
 // The post times of the left-button presses at the click point: one per background click.
 std::vector<DWORD> ClickTimes(const std::vector<recording::Entry>& entries);
+
+// The background clicks among `entries` when each arrived whole, a move, a press and a
+// release at the click point in that order, and nothing else came there; nothing if not.
+// Markers are passed over.
+std::optional<size_t> WholeClicks(const std::vector<recording::Entry>& entries);
 
 }  // namespace harness

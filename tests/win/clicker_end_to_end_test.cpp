@@ -3,7 +3,6 @@
 // the interval is typed, Start and Stop are clicked with the mouse.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 namespace {
 
 using harness::Centre;
-using harness::kClickLParam;
 using harness::PumpUntil;
 using harness::RecordingTarget;
 using harness::WideText;
@@ -86,16 +84,7 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   const size_t stopped = harness::ClickTimes(entries).size();
 
   // Every background click arrived whole: move, press, release at (105, 398).
-  std::vector<std::array<uint32_t, 3>> clicks;
-  for (const auto& e : entries) {
-    if (e.lParam == kClickLParam) clicks.push_back({e.message, e.wParam, e.lParam});
-  }
-  ASSERT_EQ(clicks.size(), 3u * stopped);
-  for (std::size_t i = 0; i < clicks.size(); i += 3) {
-    ASSERT_EQ(clicks[i], (std::array<uint32_t, 3>{WM_MOUSEMOVE, 2, kClickLParam})) << i;
-    ASSERT_EQ(clicks[i + 1], (std::array<uint32_t, 3>{WM_LBUTTONDOWN, 1, kClickLParam})) << i;
-    ASSERT_EQ(clicks[i + 2], (std::array<uint32_t, 3>{WM_LBUTTONUP, 0, kClickLParam})) << i;
-  }
+  EXPECT_EQ(harness::WholeClicks(entries), stopped);
 
   EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
 }

@@ -5,33 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "form/main_window.h"
+#include "pick_checks.h"
 #include "screen.h"
 #include "tests/helpers/harness.h"
 
 namespace picker_test {
 namespace {
 
-constexpr int kDeadlineMs = 5000;       // for what must happen, on a busy machine
 constexpr COLORREF kSlate = RGB(0x40, 0x60, 0x80);
-constexpr uint32_t kInverted = 0x00FFFFFF;
 
 void SendMouseButton(DWORD flags) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flags;
   SendInput(1, &input, sizeof input);
-}
-
-void PressEsc(HWND) {
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof keys[0]);
 }
 
 void PressAltF4(HWND) {
@@ -60,28 +49,9 @@ class DragCancelTest : public ::testing::TestWithParam<CloseCase> {
 };
 
 TEST_P(DragCancelTest, ClosingMidDragLeavesTheTargetAsItWasAndExitsWithZero) {
-  const RECT area = Inflated(target_.rect(), 6);
-  const Pixels plain = Capture(area);
-  const POINT corner = {target_.rect().left, target_.rect().top};
-  const uint32_t cornerPlain = plain.At(corner.x, corner.y);
-  auto frameOn = [&] { return Capture(Place(corner.x, corner.y, 1, 1)).data[0] == (cornerPlain ^ kInverted); };
-
   harness::Tremblix app;
   ASSERT_TRUE(app.Started());
-
-  harness::PointAt(harness::Centre(app.Control(form::kCrosshair)));
-  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-  harness::PointAt(target_.centre());
-  // Close right after the frame comes on, with a whole poll period before it would
-  // blink off.
-  ASSERT_TRUE(WaitUntil([&] { return !frameOn(); }, kDeadlineMs));
-  ASSERT_TRUE(WaitUntil(frameOn, kDeadlineMs)) << "the target was never outlined";
-  GetParam().close(app.MainWindow());
-
-  EXPECT_EQ(app.Proc().WaitForExit(), std::optional<DWORD>(0)) << "the program did not end with 0";
-  // Nothing repaints the target: what the display shows now stays.
-  Pump();
-  EXPECT_TRUE(Unchanged(plain, Capture(area))) << "the frame stayed on the target";
+  ASSERT_NO_FATAL_FAILURE(ExpectClosedMidDragLeavesTargetAsItWas(app, target_, GetParam().close));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "form/main_window.h"
+#include "pick_checks.h"
 #include "screen.h"
 #include "tests/helpers/dpi.h"
 #include "tests/helpers/harness.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr uint32_t kInverted = 0x00FFFFFF;
 constexpr SIZE kToolWindow = {292, 106};  // the main window's outer size at 96 dpi
-constexpr uint32_t kWindowWhite = 0xFFFFFF;  // the recording target's client area
 
 using harness::HandleText;
 using harness::Text;
@@ -110,45 +110,12 @@ class UnawareTargetTest : public ::testing::Test {
   harness::Tremblix app_;
 };
 
-// The target counts the mouse messages it gets in its client area; that is left out.
-Pixels OutsideItsPainting(Pixels pixels, const RECT& rect) {
-  const RECT inner = Inflated(rect, -4);
-  for (int y = inner.top; y < inner.bottom; ++y)
-    for (int x = inner.left; x < inner.right; ++x) pixels.data[(y - pixels.area.top) * (pixels.area.right - pixels.area.left) + (x - pixels.area.left)] = 0;
-  return pixels;
-}
-
 TEST_F(UnawareTargetTest, ItIsPickedAndFramedAsTheDisplayShowsItAndLeftAsItWas) {
   const double stretch = harness::ProbeUnawareWindows().stretch;
   const RECT rect = WindowRect(target_.Window());  // physical pixels
   EXPECT_NEAR(rect.right - rect.left, harness::Stretched(kUnawarePlace.right - kUnawarePlace.left, stretch), 1)
       << "the target is not shown as the system shows a program that is not DPI-aware";
-  const RECT area = Inflated(rect, 6);
-  // Its window painted and on the display: the same picture on both sides of a pause.
-  Pixels plain;
-  ASSERT_TRUE(WaitUntil([&] {
-    const Pixels before = Capture(area);
-    PumpFor(200);
-    plain = Capture(area);
-    return plain == before && plain.At(Centre(rect).x, Centre(rect).y) == kWindowWhite;
-  }, kDeadlineMs)) << "the target never showed its window settled";
-  plain = OutsideItsPainting(plain, rect);
-  const auto now = [&] { return OutsideItsPainting(Capture(area), rect); };
-
-  app_.DragTo(Centre(target_.Window()));
-  EXPECT_TRUE(app_.WaitForPick(target_.Window())) << "the handle box did not name the target";
-  EXPECT_EQ(Text(app_.Control(form::kTitleLabel)), "Unaware target");
-  // The frame blinks: it is judged while it is on.
-  ::testing::AssertionResult framed = ::testing::AssertionFailure();
-  EXPECT_TRUE(WaitUntil([&] { return bool(framed = ShowsFrames(plain, now(), {rect})); }, kDeadlineMs))
-      << "the frame was never exactly the outer three rows and columns of the target on the display: "
-      << framed.message();
-
-  app_.ReleaseButton();
-  EXPECT_TRUE(WaitUntil([&] { return now() == plain; }, kDeadlineMs));
-  ASSERT_TRUE(harness::WaitForColourTicks(app_));
-  EXPECT_TRUE(Unchanged(plain, now())) << "the drag left a trace on the target";
-  EXPECT_EQ(Text(app_.Control(form::kHandleBox)), HandleText(target_.Window()));
+  ASSERT_NO_FATAL_FAILURE(ExpectPickedFramedAndLeftAsItWas(app_, target_, "Unaware target"));
 }
 
 // The tool is DPI-aware: beside a program that the system stretches, its own window is

@@ -1,0 +1,91 @@
+#include "pick_checks.h"
+
+#include <optional>
+
+#include "form/main_window.h"
+
+namespace picker_test {
+namespace {
+
+constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
+constexpr uint32_t kInverted = 0x00FFFFFF;
+constexpr uint32_t kWindowWhite = 0xFFFFFF;  // the recording target's client area
+
+// The target counts the mouse messages it gets in its client area; that is left out.
+Pixels OutsideItsPainting(Pixels pixels, const RECT& rect) {
+  const RECT inner = Inflated(rect, -4);
+  for (int y = inner.top; y < inner.bottom; ++y)
+    for (int x = inner.left; x < inner.right; ++x) pixels.data[(y - pixels.area.top) * (pixels.area.right - pixels.area.left) + (x - pixels.area.left)] = 0;
+  return pixels;
+}
+
+void SendMouseButton(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+void ExpectPickedFramedAndLeftAsItWas(harness::Tremblix& app, const harness::RecordingTarget& target,
+                                      const std::string& title) {
+  const RECT rect = WindowRect(target.Window());  // physical pixels
+  const RECT area = Inflated(rect, 6);
+  // Its window painted and on the display: the same picture on both sides of a pause.
+  Pixels plain;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Pixels before = Capture(area);
+    PumpFor(200);
+    plain = Capture(area);
+    return plain == before && plain.At(Centre(rect).x, Centre(rect).y) == kWindowWhite;
+  }, kDeadlineMs)) << "the target never showed its window settled";
+  plain = OutsideItsPainting(plain, rect);
+  const auto now = [&] { return OutsideItsPainting(Capture(area), rect); };
+
+  app.DragTo(Centre(target.Window()));
+  EXPECT_TRUE(app.WaitForPick(target.Window())) << "the handle box did not name the target";
+  EXPECT_EQ(harness::Text(app.Control(form::kTitleLabel)), title);
+  // The frame blinks: it is judged while it is on.
+  ::testing::AssertionResult framed = ::testing::AssertionFailure();
+  EXPECT_TRUE(WaitUntil([&] { return bool(framed = ShowsFrames(plain, now(), {rect})); }, kDeadlineMs))
+      << "the frame was never exactly the outer three rows and columns of the target on the display: "
+      << framed.message();
+
+  app.ReleaseButton();
+  EXPECT_TRUE(WaitUntil([&] { return now() == plain; }, kDeadlineMs));
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
+  EXPECT_TRUE(Unchanged(plain, now())) << "the drag left a trace on the target";
+  EXPECT_EQ(harness::Text(app.Control(form::kHandleBox)), harness::HandleText(target.Window()));
+}
+
+void ExpectClosedMidDragLeavesTargetAsItWas(harness::Tremblix& app, const SolidWindow& target,
+                                            void (*close)(HWND main)) {
+  const RECT area = Inflated(target.rect(), 6);
+  const Pixels plain = Capture(area);
+  const POINT corner = {target.rect().left, target.rect().top};
+  const uint32_t cornerPlain = plain.At(corner.x, corner.y);
+  auto frameOn = [&] { return Capture(Place(corner.x, corner.y, 1, 1)).data[0] == (cornerPlain ^ kInverted); };
+
+  harness::PointAt(Centre(app.Control(form::kCrosshair)));
+  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  harness::PointAt(target.centre());
+  ASSERT_TRUE(WaitUntil([&] { return !frameOn(); }, kDeadlineMs));
+  ASSERT_TRUE(WaitUntil(frameOn, kDeadlineMs)) << "the target was never outlined";
+  close(app.MainWindow());
+
+  EXPECT_EQ(app.Proc().WaitForExit(), std::optional<DWORD>(0)) << "the program did not end with 0";
+  // Nothing repaints the target: what the display shows now stays.
+  Pump();
+  EXPECT_TRUE(Unchanged(plain, Capture(area))) << "the frame stayed on the target";
+}
+
+void PressEsc(HWND) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
+}
+
+}  // namespace picker_test
