@@ -15,7 +15,7 @@ extern int32_t lastWindow;  // 32-bit handle value; 0 is no window
 
 // Inverts one frame: draws the frame of `window`, erases it, or, when another
 // window's frame is still shown, erases that one first and leaves `window` for the
-// next call. Drawing around a new window has the one left behind repaint its band.
+// next call. Erasing a frame has every window under it paint its band again.
 void ToggleHighlight(int32_t window);
 
 // Makes sure the display shows what was drawn on it. Needed before the process ends
