@@ -76,8 +76,12 @@ void ToggleHighlight(int32_t window) {
 }
 
 void FlushDisplay() {
+  // Windows keeps a thread's drawing calls in a batch until GdiFlush hands it over; no
+  // screen read, which waits on the compositor. Under Wine GdiFlush does nothing: its
+  // drawing waits in the output buffer of its connection to the X server, and that is
+  // sent whenever a display DC is made.
+  ::GdiFlush();
   const DisplayDc display{sys::CreateDCA("DISPLAY", "", "", nullptr)};
-  sys::GetPixel(display.dc, 0, 0);
 }
 
 }  // namespace picker

@@ -1,5 +1,6 @@
 // When the windows under the frame paint its band again, against the real main window in
-// this process: only after an erase, never after a draw, and only for what this drag drew.
+// this process: only after an erase, never after a draw, only for what this drag drew,
+// and with no read of the screen on the way.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/system_functions.h"
 #include "screen.h"
 #include "tests/win/main_window_fixture.h"
 
@@ -233,6 +235,50 @@ INSTANTIATE_TEST_SUITE_P(
                       ReleaseCase{"ReleaseErasesTheFrame", 1, true},
                       ReleaseCase{"LastTickErasedTheFrame", 2, false}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
+
+// The flush that has the erase reach the display before the windows repaint reads no pixel
+// back: under a desktop compositor that read waits for it, some 20 ms on every change of
+// window. (Every call of the program goes through the system-function table, and the
+// release exe may import no GetPixel of its own: release_exe_loads_on_windows_7.)
+TEST(PickerFlushTest, TheFlushBeforeARepaintReadsNoPixelBack) {
+  SolidWindow target(Place(60, 500, 200, 120), kSlate, "flushed");
+  const RECT area = Inflated(target.rect(), 6);
+  const Pixels plain = Capture(area);
+  picker::shownFlag = 0;
+  picker::lastWindow = target.handle();
+  sys::ReleaseLibraries();  // every entry unresolved until its next call
+
+  picker::ToggleHighlight(target.handle());
+  EXPECT_TRUE(ShowsFrames(plain, Capture(area), {target.rect()}));
+  picker::ToggleHighlight(target.handle());  // erases: flush, then the repaint
+  picker::FlushDisplay();
+
+  EXPECT_NE(sys::ResolvedAddress("RedrawWindow"), nullptr) << "the erase asked for no repaint";
+  EXPECT_EQ(sys::ResolvedAddress("GetPixel"), nullptr) << "a pixel was read back from the display";
+  EXPECT_TRUE(WaitUntil([&] { return Capture(area) == plain; }, kDeadlineMs));
+}
+
+// Under Wine GdiFlush does nothing: drawing waits in the connection to the X server until
+// the thread waits for messages, a pixel is read or a display DC is made. The flush must
+// send it out before a process that does neither (ending, or leaving a repaint to other
+// windows) goes on. Another process reads the display, and nothing here pumps or reads it.
+TEST(PickerFlushTest, TheFlushSendsTheDrawingOutWithoutAPassOfTheLoop) {
+  SolidWindow target(Place(60, 500, 200, 120), kSlate, "flushed out");
+  const RECT rect = target.rect();
+  const POINT corner = {rect.left, rect.top};
+  const uint32_t plain = Capture(Place(corner.x, corner.y, 1, 1)).data[0];
+  ASSERT_EQ(harness::PixelSeenByAnotherProcess(corner), plain) << "the reader does not read the display";
+
+  for (const uint32_t expected : {plain ^ 0xFFFFFFu, plain}) {  // drawn, then erased
+    const HDC display = CreateDCA("DISPLAY", "", "", nullptr);
+    picker::InvertFrame(display, rect);
+    DeleteDC(display);
+    picker::FlushDisplay();
+    EXPECT_EQ(harness::PixelSeenByAnotherProcess(corner), expected)
+        << (expected == plain ? "the erase" : "the frame") << " had not left this process";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Capture(Place(corner.x, corner.y, 1, 1)).data[0] == plain; }));
+}
 
 }  // namespace
 }  // namespace picker_test
