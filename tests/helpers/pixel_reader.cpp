@@ -1,6 +1,6 @@
 // Reads one screen pixel through its own display DC, in a process of its own: what the
-// display shows there, whatever another process still holds back of its drawing (under
-// Wine, its own read would first send out what this process drew).
+// display shows there, not what another process has drawn and still holds back (under
+// Wine a read by the drawing process itself would first send its drawing out).
 // Usage: pixel_reader X Y (physical pixels). Exit code: the pixel as 0x00RRGGBB, or
 // 0xFFFFFFFF where it cannot be read.
 #include <windows.h>
