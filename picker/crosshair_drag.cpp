@@ -14,13 +14,10 @@ void EndDrag(rt::Form& form) {
   sys::ReleaseCapture();
   rt::SetInterval(form, form::kPollTimer, 0);
   const PhysicalPixels physical;  // erased where the tick drew it
-  if (shownFlag == 1) ToggleHighlight(lastWindow);  // leave no frame behind
-  // A window that painted while its frame was on got its fresh pixels inverted by the
-  // erase, whether the release or the last tick made it: every window under the
-  // frame paints it again.
-  RECT rect{};
-  sys::GetWindowRect(rt::ToHwnd(lastWindow), &rect);
-  RepaintUnderFrame(rect);
+  // Leaves no frame behind; the erase has the windows under it paint its band again.
+  // A frame the last tick erased was repainted then, and a drag that drew nothing, or a
+  // frame of an earlier drag, leaves nothing to repaint.
+  if (shownFlag == 1) ToggleHighlight(lastWindow);
 }
 
 // Where a frame crossed this window, the window may have painted itself while the

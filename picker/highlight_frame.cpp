@@ -68,7 +68,6 @@ void ToggleHighlight(int32_t window) {
   const DisplayDc display{InScreenCoordinates(sys::CreateDCA("DISPLAY", "", "", nullptr))};
   // Fetched afresh each time: a frame is erased where its window is now.
   RECT rect{};
-  RECT left{};
   if (window == lastWindow) {
     sys::GetWindowRect(rt::ToHwnd(window), &rect);
     shownFlag = shownFlag == 1 ? 0 : 1;
@@ -76,20 +75,25 @@ void ToggleHighlight(int32_t window) {
     sys::GetWindowRect(rt::ToHwnd(lastWindow), &rect);
     shownFlag = 0;
   } else {
-    // The window left behind may have painted while its frame was on, and an erase
-    // since then inverted its fresh pixels: it paints its band again.
-    sys::GetWindowRect(rt::ToHwnd(lastWindow), &left);
     sys::GetWindowRect(rt::ToHwnd(window), &rect);
     shownFlag = 1;
     lastWindow = window;
   }
   InvertFrame(display.dc, rect);
-  RepaintUnderFrame(left);
+  // A window that painted while its frame was on had its fresh pixels inverted by this
+  // erase: it paints the band again now, a poll period before any frame is drawn next.
+  // Never after a draw, whose strips may lie on the band of the window left behind (a
+  // child on its parent's edge) and would be wiped by that window's late repaint.
+  if (shownFlag == 0) RepaintUnderFrame(rect);
 }
 
 void FlushDisplay() {
+  // Windows keeps a thread's drawing calls in a batch until GdiFlush hands it over; no
+  // screen read, which waits on the compositor. Under Wine GdiFlush does nothing: its
+  // drawing waits in the output buffer of its connection to the X server, and that is
+  // sent whenever a display DC is made.
+  ::GdiFlush();
   const DisplayDc display{sys::CreateDCA("DISPLAY", "", "", nullptr)};
-  sys::GetPixel(display.dc, 0, 0);
 }
 
 }  // namespace picker

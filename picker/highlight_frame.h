@@ -15,12 +15,14 @@ extern int32_t lastWindow;  // 32-bit handle value; 0 is no window
 
 // Inverts one frame: draws the frame of `window`, erases it, or, when another
 // window's frame is still shown, erases that one first and leaves `window` for the
-// next call. Drawing around a new window has the one left behind repaint its band.
+// next call. Erasing a frame has every window under it paint its band again.
 void ToggleHighlight(int32_t window);
 
-// Makes sure the display shows what was drawn on it. Needed before the process ends
-// without returning to its message loop: Wine's display driver sends drawing out to
-// the X server only then, or when a pixel is read back.
+// Makes sure the display shows what was drawn on it, without reading it back. Needed
+// before the process ends without returning to its message loop: Windows drops a
+// thread's batch of drawing that is still unflushed when the thread ends, and Wine's
+// display driver sends drawing out to the X server only then, when a pixel is read
+// back, or when a display DC is made.
 void FlushDisplay();
 
 // Inverts the three outermost rows and columns of `rect` on a screen DC; does

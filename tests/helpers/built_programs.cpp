@@ -3,6 +3,7 @@
 // every checkout and the compiler cache shares it.
 #include "tests/helpers/dpi.h"
 #include "tests/helpers/harness.h"
+#include "tests/helpers/screen.h"
 
 namespace harness {
 
@@ -10,5 +11,6 @@ std::string BuiltProgram() { return WindowsPath(TREMBLIX_EXE); }
 std::string BuiltRecordingTarget() { return WindowsPath(RECORDING_TARGET_EXE); }
 std::string BuiltHungTarget() { return WindowsPath(HUNG_TARGET_EXE); }
 std::string BuiltDpiProbe() { return WindowsPath(DPI_PROBE_EXE); }
+std::string BuiltPixelReader() { return WindowsPath(PIXEL_READER_EXE); }
 
 }  // namespace harness

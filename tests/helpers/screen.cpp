@@ -99,6 +99,13 @@ std::vector<uint32_t> ContactColours(std::size_t count) {
   return colours;
 }
 
+std::optional<uint32_t> PixelSeenByAnotherProcess(POINT at) {
+  Process reader(BuiltPixelReader(), {.arguments = std::to_string(at.x) + " " + std::to_string(at.y)});
+  const std::optional<DWORD> code = reader.WaitForExit();
+  if (!code || *code > kRgbMask) return std::nullopt;
+  return *code;
+}
+
 Pixels Capture(const RECT& area) {
   Pixels pixels;
   pixels.area = area;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/helpers/harness.h"
@@ -27,6 +29,10 @@ struct Pixels {
 // pending drawing has reached it.
 Pixels Capture(const RECT& area);
 RECT WholeScreen();
+// One pixel as 0x00RRGGBB, read by a process of its own (tests/helpers/pixel_reader.cpp):
+// unlike Capture, it sends out nothing this process drew. Nothing where it cannot be read.
+std::optional<uint32_t> PixelSeenByAnotherProcess(POINT at);
+std::string BuiltPixelReader();
 RECT Inflated(RECT rect, int by);
 RECT WindowRect(HWND window);
 

@@ -59,12 +59,12 @@ void RegisterClasses() {
 }
 
 HWND CreateSolid(const RECT& place, COLORREF colour, const std::string& title,
-                 Behaviour behaviour, LRESULT claimedLength = 0) {
+                 Behaviour behaviour, LRESULT claimedLength = 0, HWND parent = nullptr) {
   RegisterClasses();
   const HWND window = CreateWindowExA(
-      WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kSolidClass, "", WS_POPUP,
-      place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr,
-      GetModuleHandleA(nullptr), nullptr);
+      parent ? 0 : WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kSolidClass, "",
+      parent ? WS_CHILD : WS_POPUP, place.left, place.top, place.right - place.left,
+      place.bottom - place.top, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
   SetWindowLongPtrA(window, kBehaviourSlot, behaviour);
   SetWindowLongPtrA(window, kClaimedLengthSlot, claimedLength);
@@ -73,7 +73,8 @@ HWND CreateSolid(const RECT& place, COLORREF colour, const std::string& title,
   ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
   // Wait until the display shows the window's colour at its centre.
-  const int x = (place.left + place.right) / 2, y = (place.top + place.bottom) / 2;
+  const POINT centre = Centre(WindowRect(window));
+  const int x = centre.x, y = centre.y;
   const uint32_t rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
   WaitUntil([&] { return Capture(Place(x, y, 1, 1)).data[0] == rgb; }, 5000);
   return window;
@@ -126,6 +127,12 @@ bool Within(uint32_t a, uint32_t b, int steps) {
 
 SolidWindow::SolidWindow(const RECT& place, COLORREF colour, const std::string& title)
     : hwnd_(CreateSolid(place, colour, title, kPlain)) {}
+
+SolidWindow::SolidWindow(const SolidWindow& parent, const RECT& place, COLORREF colour,
+                         const std::string& title) {
+  SetWindowLongPtrA(parent.hwnd(), GWL_STYLE, GetWindowLongPtrA(parent.hwnd(), GWL_STYLE) | WS_CLIPCHILDREN);
+  hwnd_ = CreateSolid(place, colour, title, kPlain, 0, parent.hwnd());
+}
 
 SolidWindow::~SolidWindow() { Destroy(); }
 

@@ -44,6 +44,9 @@ inline bool WaitUntil(const std::function<bool()>& done, double timeoutMs = 5000
 class SolidWindow {
  public:
   SolidWindow(const RECT& place, COLORREF colour, const std::string& title = "picker test");
+  // A child of `parent` at `place` in its client area; the parent then leaves the child's
+  // pixels to the child, so that each pixel has one window to paint it.
+  SolidWindow(const SolidWindow& parent, const RECT& place, COLORREF colour, const std::string& title);
   ~SolidWindow();
   SolidWindow(const SolidWindow&) = delete;
   SolidWindow& operator=(const SolidWindow&) = delete;
