@@ -39,16 +39,33 @@ wine_env_stop() {
 }
 
 # An own Xvfb on the first free display from FIRST on; its name in _wine_display.
+# A display is ours once our own Xvfb holds its lock file: two starters (./test starts
+# several lane groups at once) may both find a display free, and the one whose Xvfb lost
+# would otherwise take the other's server for its own, and two lanes would share one
+# pointer, one focus and one screen. The loser goes on to the next display.
 _wine_xvfb_start() {
-  local n=$1 i
-  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  _wine_env_pids+=($!)
-  for i in $(seq 100); do
-    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
+  local n=$1 i pid holder tries=0
+  for (( ; ; n++ )); do
+    { [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; } && continue
+    if [ $((tries++)) -ge 10 ]; then
+      echo "wine-env: no Xvfb of ours came up on displays from :$1 to :$n" >&2
+      return 1
+    fi
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    for i in $(seq 100); do
+      holder=$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)
+      [ -n "$holder" ] && [ "$holder" != "$pid" ] && break
+      if [ "$holder" = "$pid" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        _wine_env_pids+=("$pid")
+        _wine_display=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
   done
-  _wine_display=":$n"
 }
 
 # An own Xorg of the dummy driver on the first free display from FIRST on, with three

@@ -56,26 +56,38 @@ int main(int argc, char** argv) {
   Say("dragging the crosshair onto the target window");
   const POINT from = Centre(crosshair), to = Centre(targetWindow);
   MoveTo(from);
+  tool.SettlePointer(from);
   LeftButton(true);
+  // The drag under way before the pointer leaves: the crosshair takes the capture.
+  if (!harness::PumpUntil([&] { return tool.Gui().hwndCapture == crosshair; }))
+    return Fail("the press on the crosshair was not taken");
   for (int step = 1; step <= 10; ++step) {
     MoveTo({from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
   }
   const std::string wanted = harness::HandleText(targetWindow);
   const bool picked = harness::PumpUntil([&] { return harness::Text(handleBox) == wanted; });
   harness::PumpFor(kBlinkMs);
+  tool.SettlePointer(to);
   LeftButton(false);
   if (!picked) return Fail("the handle box never held the target's handle");
+  if (!harness::PumpUntil([&] { return tool.Gui().hwndCapture == nullptr; })) return Fail("the drag did not end");
+  if (harness::Text(handleBox) != wanted) return Fail("the pick changed by the release");
   Say("picked; typing 100 ms and pressing Start");
 
-  ClickAt(Centre(periodBox));
+  // Typed once the period box has the focus, and Start pressed once it reads 100.
+  tool.Click(periodBox);
+  if (!harness::PumpUntil([&] { return tool.Gui().hwndFocus == periodBox; }))
+    return Fail("the period box did not take the focus");
   PressKey(VK_END);
   for (int i = 0; i < 4; ++i) PressKey(VK_BACK);
   TypeText("100");
-  ClickAt(Centre(button));
+  if (!harness::PumpUntil([&] { return harness::WideText(periodBox) == L"100"; }))
+    return Fail("the period box does not read 100");
+  tool.Click(button);
   if (!harness::PumpUntil([&] { return harness::WideText(button) == L"停止"; })) return Fail("Start did not start");
   Say("clicking the target every 100 ms");  // the screenshot is taken now
   harness::PumpFor(kClickingMs);
-  ClickAt(Centre(button));
+  tool.Click(button);
   if (!harness::PumpUntil([&] { return harness::WideText(button) == L"开始"; })) return Fail("Stop did not stop");
   Say("stopped; what the target received:");
 

@@ -392,17 +392,22 @@ GUITHREADINFO Tremblix::Gui() const {
   return info;
 }
 
+// The program's thread turns the X events it has not read yet into pointer positions
+// when it next pumps; one of them, older than the last move (its window just shown, or
+// the pointer's path over its window in a drag), would put the pointer back where it
+// was. So the program answers a message first, and the pointer is put on `at` again if
+// it moved, before a press or a release.
+void Tremblix::SettlePointer(POINT at) const {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kDeadlineMs), &answer);
+  PointAt(at);
+}
+
 void Tremblix::DragTo(POINT to) {
   const HWND crosshair = Control(form::kCrosshair);
   const POINT centre = Centre(crosshair);
   user_input::MoveTo(centre);
-  // The program's thread turns the X events it has not read yet into pointer positions
-  // when it next pumps; one of them, older than the move (its window just shown, say),
-  // would put the pointer back where it was. So the program answers a message first,
-  // and the pointer is put on the crosshair again if it moved, before the press.
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kDeadlineMs), &answer);
-  PointAt(centre);
+  SettlePointer(centre);
   user_input::LeftButton(true);
   // The press handled before the pointer leaves: on a busy machine the program may not
   // have run yet, and a test would wait for a pick against a drag still to begin. The
@@ -410,9 +415,16 @@ void Tremblix::DragTo(POINT to) {
   if (!PumpUntil([&] { return Gui().hwndCapture == crosshair; }, kDeadlineMs))
     std::fprintf(stderr, "harness: the press on the crosshair was not taken; %s\n", Situation().c_str());
   user_input::MoveTo(to);
+  dropAt_ = to;
 }
 
-void Tremblix::ReleaseButton() { user_input::LeftButton(false); }
+void Tremblix::ReleaseButton() {
+  // Released where the drag was aimed: a poll tick between the pick and the release
+  // must not find the pointer put back on its path.
+  if (dropAt_) SettlePointer(*dropAt_);
+  dropAt_.reset();
+  user_input::LeftButton(false);
+}
 
 bool Tremblix::WaitForPick(HWND window, double timeoutMs) const {
   const std::string wanted = HandleText(window);
@@ -420,16 +432,20 @@ bool Tremblix::WaitForPick(HWND window, double timeoutMs) const {
   return PumpUntil([&] { return Text(handleBox) == wanted; }, timeoutMs);
 }
 
-void Tremblix::ClickStartStop() {
-  const POINT centre = Centre(Control(form::kStartStopButton));
+void Tremblix::Click(HWND control) {
+  const POINT centre = Centre(control);
   user_input::MoveTo(centre);
-  // As before a drag: the program has answered a message and the pointer is on the
-  // button before the press, so the press lands where it was aimed.
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kDeadlineMs), &answer);
-  PointAt(centre);
+  SettlePointer(centre);
   user_input::LeftButton(true);
+  // Released once the control holds the press, as a user lets go once a button looks
+  // pushed: a push button and an edit box take the capture in their press handlers, and
+  // a button clicks on the release that comes back to it.
+  if (!PumpUntil([&] { return Gui().hwndCapture == control; }, kDeadlineMs))
+    std::fprintf(stderr, "harness: the press on %s was not taken; %s\n", HandleText(control).c_str(),
+                 Situation().c_str());
   user_input::LeftButton(false);
 }
+
+void Tremblix::ClickStartStop() { Click(Control(form::kStartStopButton)); }
 
 }  // namespace harness

@@ -141,13 +141,18 @@ class Tremblix {
   std::string Situation() const;
 
   // Gestures with the real pointer. A drag: the left button pressed on the crosshair
-  // and the pointer moved to `to` with it held, then released.
+  // and the pointer moved to `to` with it held, then released there.
   void DragTo(POINT to);
   void ReleaseButton();
   // True once the handle box names `window` (pumping this thread meanwhile).
   bool WaitForPick(HWND window, double timeoutMs = kDeadlineMs) const;
-  // A real click on the Start/Stop button.
+  // A real click on one of its controls: pressed at its centre, and released once the
+  // control took the press. ClickStartStop clicks the Start/Stop button.
+  void Click(HWND control);
   void ClickStartStop();
+  // Makes the program read the pointer's moves it has not read yet, then puts the
+  // pointer on `at` again if they moved it.
+  void SettlePointer(POINT at) const;
   // WM_CLOSE, then the exit code; nothing if it did not end in time.
   std::optional<DWORD> Close() { return process_.Close(main_); }
 
@@ -157,6 +162,7 @@ class Tremblix {
   Process process_;
   HWND main_ = nullptr;
   bool ready_ = false;
+  std::optional<POINT> dropAt_;  // where the drag in progress was aimed
 };
 
 }  // namespace harness

@@ -3,6 +3,8 @@
 // the interval is typed, Start and Stop are clicked with the mouse.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,26 @@ using harness::PumpUntil;
 using harness::RecordingTarget;
 using harness::WideText;
 using namespace user_input;
+
+// What the tool was clicking when the target got too few clicks: the handle it reads
+// on each tick, the title label (a refused click is told there) and what the target got.
+std::string ClickingState(const harness::Tremblix& app, const RecordingTarget& target) {
+  const std::vector<recording::Entry> entries = target.Entries();
+  std::string text = "the handle box holds \"" + harness::Text(app.Control(form::kHandleBox)) +
+                     "\" (the target is " + harness::HandleText(target.Window()) +
+                     "), the title label \"" + harness::Text(app.Control(form::kTitleLabel)) +
+                     "\", the period box \"" + harness::Text(app.Control(form::kPeriodBox)) +
+                     "\", the button \"" + harness::Text(app.Control(form::kStartStopButton)) +
+                     "\"; the target recorded " + std::to_string(entries.size()) + " messages";
+  if (!entries.empty()) {
+    const recording::Entry& last = entries.back();
+    char tail[96];
+    std::snprintf(tail, sizeof tail, ", the last 0x%04x (0x%x, 0x%08x)", last.message, last.wParam,
+                  last.lParam);
+    text += tail;
+  }
+  return text + "; " + app.Situation();
+}
 
 TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   constexpr int kPeriodMs = 50;
@@ -48,11 +70,15 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   }
   const std::string wanted = harness::HandleText(target.Window());
   EXPECT_TRUE(PumpUntil([&] { return harness::Text(handleBox) == wanted; })) << "the pick did not find the target";
+  // Released where it was aimed, the pointer's path read by the program first.
+  app.SettlePointer(to);
   LeftButton(false);
   ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == nullptr; })) << "the drag did not end";
+  // What the clicks will read: the pick as the release left it.
+  ASSERT_EQ(harness::Text(handleBox), wanted) << "the pick changed by the release; " << app.Situation();
 
   // Type 50 into the period box, replacing its "1".
-  ClickAt(Centre(periodBox));
+  app.Click(periodBox);
   ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndFocus == periodBox; }));
   PressKey(VK_END);
   for (int i = 0; i < 4; ++i) PressKey(VK_BACK);
@@ -60,15 +86,16 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   PressKey('0');
   ASSERT_TRUE(PumpUntil([&] { return WideText(periodBox) == L"50"; })) << "typed: " << harness::Text(periodBox);
 
-  ClickAt(Centre(button));
+  app.Click(button);
   ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"停止"; }));
   // The rhythm, from the post times of the clicks the target got.
   ASSERT_TRUE(PumpUntil([&] { return harness::ClickTimes(target.Entries()).size() >= kCountedClicks; },
                         kCountedClicks * kPeriodMs * 4))
-      << "only " << harness::ClickTimes(target.Entries()).size() << " clicks reached the target";
+      << "only " << harness::ClickTimes(target.Entries()).size() << " clicks reached the target; "
+      << ClickingState(app, target);
   EXPECT_TRUE(testing_support::TicksAtPeriod(harness::ClickTimes(target.Entries()), kPeriodMs));
 
-  ClickAt(Centre(button));
+  app.Click(button);
   ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }));
   // Every click posted before the stop arrives before a marker posted after it; the
   // second marker, once the program's clock has run on, closes the watch for clicks

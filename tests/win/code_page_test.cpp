@@ -159,7 +159,7 @@ TEST_F(CodePageTest, FullWidthDigitsTypedIntoThePeriodBoxGiveThePeriod) {
   app->ReleaseButton();
   ASSERT_TRUE(PumpUntil([&] { return app->Gui().hwndCapture == nullptr; })) << "the drag did not end";
   ASSERT_TRUE(harness::SetText(periodBox, ""));
-  user_input::ClickAt(harness::Centre(periodBox));
+  app->Click(periodBox);
   ASSERT_TRUE(PumpUntil([&] { return app->Gui().hwndFocus == periodBox; }))
       << "the period box did not take the focus";
   user_input::TypeCharacters(kTyped);
