@@ -44,14 +44,24 @@ wine_env_stop() {
 # would otherwise take the other's server for its own, and two lanes would share one
 # pointer, one focus and one screen. The loser goes on to the next display.
 _wine_xvfb_start() {
-  local n=$1 i pid holder tries=0
+  _wine_x_start "$1" _wine_xvfb_server
+}
+_wine_xvfb_server() {
+  Xvfb ":$1" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+}
+
+# Starts SERVER N [ARGS] (a function that starts an X server on :N in the background) on
+# the first free display from FIRST on, as _wine_xvfb_start says; its name in _wine_display.
+_wine_x_start() {
+  local first=$1 server=$2 n=$1 i pid holder tries=0
+  shift 2
   for (( ; ; n++ )); do
     { [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; } && continue
     if [ $((tries++)) -ge 10 ]; then
-      echo "wine-env: no Xvfb of ours came up on displays from :$1 to :$n" >&2
+      echo "wine-env: no X server of ours came up on displays from :$first to :$n" >&2
       return 1
     fi
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    "$server" "$n" "$@"
     pid=$!
     for i in $(seq 100); do
       holder=$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)
@@ -68,14 +78,9 @@ _wine_xvfb_start() {
   done
 }
 
-# An own Xorg of the dummy driver on the first free display from FIRST on, with three
-# monitors: the primary 1280x1024 at (0,0), one 1024x768 left of it and one 1024x768
-# above it, so that screen coordinates run from (-1024,-768). Xvfb cannot give Wine more
-# than one monitor. Its configuration and log go to DIR; its name in _wine_display.
-_wine_monitors_start() {
-  local n=$1 dir=$2 i
-  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  mkdir -p "$dir"
+# Xorg of the dummy driver on :N, its configuration and log in DIR.
+_wine_xorg_server() {
+  local n=$1 dir=$2
   # No input devices of the machine: the tests' input is Wine's own.
   printf '%s\n' 'Section "ServerFlags"' '  Option "AutoAddDevices" "false"' \
     '  Option "AutoEnableDevices" "false"' 'EndSection' \
@@ -85,11 +90,17 @@ _wine_monitors_start() {
     >"$dir/xorg-$n.conf"
   Xorg ":$n" -config "$dir/xorg-$n.conf" -logfile "$dir/xorg-$n.log" -noreset -nolisten tcp \
     -novtswitch -sharevts >/dev/null 2>&1 &
-  _wine_env_pids+=($!)
-  for i in $(seq 100); do
-    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+}
+
+# An own Xorg of the dummy driver on the first free display from FIRST on, with three
+# monitors: the primary 1280x1024 at (0,0), one 1024x768 left of it and one 1024x768
+# above it, so that screen coordinates run from (-1024,-768). Xvfb cannot give Wine more
+# than one monitor. Its configuration and log go to DIR; its name in _wine_display.
+_wine_monitors_start() {
+  local dir=$2 n
+  mkdir -p "$dir"
+  _wine_x_start "$1" _wine_xorg_server "$dir" || return 1
+  n=${_wine_display#:}
   # X puts the virtual screen's top-left at its (0,0): the primary lies at (1024,768) there.
   DISPLAY=":$n" xrandr --newmode 1280x1024 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
     DISPLAY=":$n" xrandr --addmode DUMMY0 1280x1024 --addmode DUMMY1 1024x768 --addmode DUMMY2 1024x768 &&
