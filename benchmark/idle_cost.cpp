@@ -1,7 +1,11 @@
 // Memory after idling, and the CPU time a program uses while it waits or clicks, in
-// rounds: each round starts the program beside its floors anew, so each gives one pair
-// per floor, and the figures judged are the medians of the pairs' ratios.
-#include <cstdint>
+// rounds. Each round measures two pairs the same way, one after the other: the program
+// beside the required floor (judged), then the floor's copy beside the floor (the
+// self-check). A pair's two programs start anew in the round, in alternating order, and
+// click in place: before each window both are restarted (Stop, Start) as a user restarts
+// the program, so each window has both timers started anew. A user starts the program
+// once and clicks for as long as it runs, so what clicking costs is a running program's
+// time while its timer runs, not a new process's start-up tail.
 #include <cstdio>
 #include <memory>
 
@@ -12,164 +16,164 @@ namespace bench {
 namespace {
 
 constexpr DWORD kIdleBeforeMemoryMs = 3000;
-constexpr DWORD kCpuWindowMs = 10000;
+constexpr DWORD kStoppedMs = 10000;
 constexpr int kClickPeriodMs = 10;
-constexpr DWORD kClickerStartMs = 500;  // past the clickers' own start-up
-constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
-constexpr RECT kRequiredTargetPlace = {440, 540, 840, 780};
-constexpr RECT kBareTargetPlace = {860, 20, 1260, 520};
+// What a timer's start fixes (its offset, the order of the wake-ups) holds for as long as
+// it runs and can put a window's ratio a tenth either way: the clicking CPU time of a
+// round is summed over this many windows, each with both timers started anew. A window
+// is a whole number of colour periods (500 ms), so each holds as many colour ticks of both.
+constexpr int kClickingWindows = 8;
+constexpr DWORD kWindowMs = 1000;
+// After a restart: its own messages and repaints handled before the window opens.
+constexpr DWORD kRestartSettleMs = 200;
+constexpr RECT kContenderTargetPlace = {20, 20, 420, 520};
+constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
 
-// The clicking CPU time is summed over this many windows, each with both timers started
-// anew: what a timer's start fixes (its offset, the order of the wake-ups) holds for as
-// long as it runs, and one start can put the pair's ratio a tenth either way.
-constexpr int kClickingWindows = 5;
-
-// The CPU time each process uses over the same window; -1 where it cannot be read.
-std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages, DWORD windowMs) {
-  std::vector<double> before;
-  for (const ProcessUsage* usage : usages) before.push_back(usage->Read().cpuMs);
+// Both CPU times over the same window, as {first, second}; -1 where one cannot be read.
+// The first is read first before and after, so each is read over the same span.
+Pair CpuOver(const ProcessUsage& first, const ProcessUsage& second, DWORD windowMs) {
+  const double before[] = {first.CpuMs(), second.CpuMs()};
   Sleep(windowMs);
-  std::vector<double> used;
-  for (size_t i = 0; i < usages.size(); ++i) {
-    const double after = usages[i]->Read().cpuMs;
-    used.push_back(before[i] < 0 || after < 0 ? -1 : after - before[i]);
-  }
-  return used;
+  const double after[] = {first.CpuMs(), second.CpuMs()};
+  auto used = [](double b, double a) { return b < 0 || a < 0 ? -1 : a - b; };
+  return {used(before[0], after[0]), used(before[1], after[1])};
 }
 
-// Started in the order given: the program and the floor it is judged against swap
-// places from round to round, so that neither always starts on a quieter machine.
-std::unique_ptr<Process> Start(const std::string& path) { return std::make_unique<Process>(path, kNoConsole); }
+// {first, second} as {contender, floor}.
+Pair AsPair(const Pair& inOrder, bool contenderFirst) {
+  return contenderFirst ? inOrder : Pair{inOrder.floor, inOrder.program};
+}
 
-// -1 where a process's CPU time could not be read.
-struct ClickingCpu {
-  double programMs = 0;
-  double clickerMs = 0;
-  bool restarted = true;  // false when the program's clicking did not restart
+double Sum(double total, double more) { return total < 0 || more < 0 ? -1 : total + more; }
+
+// What one pair gave in one round: {contender, floor}.
+struct PairRound {
+  Usage contender, floor;  // memory after kIdleBeforeMemoryMs
+  Pair clickingMs{0, 0};   // summed over the windows
+  Pair stoppedMs{-1, -1};
+  std::string failure;
 };
 
-// The program, already clicking, and one clicker clicking together for kCpuWindowMs in
-// all, in kClickingWindows windows: before each, the program's clicking restarts and a new
-// clicker starts, and neither start falls in a window.
-ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& programTarget,
-                        const ProcessUsage& programUsage, const std::string& clicker,
-                        const harness::RecordingTarget& clickerTarget) {
-  ClickingCpu total;
-  for (int window = 0; window < kClickingWindows; ++window) {
-    if (!StopClicking(mainWindow) || !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
-      total.restarted = false;
-      return total;
-    }
-    Process process(clicker,
-                    WithArguments(harness::HandleText(clickerTarget.Window()) + " " + std::to_string(kClickPeriodMs)));
-    Sleep(kClickerStartMs);
-    const ProcessUsage usage(clicker, process.Handle());
-    const std::vector<double> used = CpuOver({&programUsage, &usage}, kCpuWindowMs / kClickingWindows);
-    process.Close(nullptr);  // the clickers end on WM_QUIT to their thread
-    total.programMs = total.programMs < 0 || used[0] < 0 ? -1 : total.programMs + used[0];
-    total.clickerMs = total.clickerMs < 0 || used[1] < 0 ? -1 : total.clickerMs + used[1];
+struct Running {
+  std::unique_ptr<Process> process;
+  HWND window = nullptr;
+  std::unique_ptr<ProcessUsage> usage;
+  const harness::RecordingTarget* target = nullptr;
+};
+
+void Start(Running& running, const std::string& path) {
+  running.process = std::make_unique<Process>(path, kNoConsole);
+}
+
+// One round of a pair: both started anew (`contenderFirst` says which first), their
+// memory after idling, then both clicking their own target in kClickingWindows windows.
+PairRound MeasurePair(const std::string& contenderPath, const std::string& floorPath, bool contenderFirst,
+                      const harness::RecordingTarget& contenderTarget, const harness::RecordingTarget& floorTarget,
+                      bool measureStopped) {
+  PairRound round;
+  Running contender, floor;
+  if (contenderFirst) Start(contender, contenderPath);
+  Start(floor, floorPath);
+  if (!contenderFirst) Start(contender, contenderPath);
+  contender.window = FirstWindow(*contender.process);
+  floor.window = FirstWindow(*floor.process);
+  if (!contender.window || !floor.window) {
+    round.failure = "a program showed no window";
+    return round;
   }
-  return total;
+  contender.usage = std::make_unique<ProcessUsage>(contenderPath, contender.process->Handle());
+  floor.usage = std::make_unique<ProcessUsage>(floorPath, floor.process->Handle());
+  contender.target = &contenderTarget;
+  floor.target = &floorTarget;
+  // Up at once: one at the centre, the other above it, swapping from round to round.
+  PlaceWindow(contender.window, contenderFirst);
+  PlaceWindow(floor.window, !contenderFirst);
+  Sleep(kIdleBeforeMemoryMs);
+  round.contender = contender.usage->Read();
+  round.floor = floor.usage->Read();
+  Running& first = contenderFirst ? contender : floor;
+  Running& second = contenderFirst ? floor : contender;
+  if (measureStopped) round.stoppedMs = AsPair(CpuOver(*first.usage, *second.usage, kStoppedMs), contenderFirst);
+
+  if (!StartClicking(first.window, first.target->Window(), kClickPeriodMs) ||
+      !StartClicking(second.window, second.target->Window(), kClickPeriodMs))
+    round.failure = "could not start clicking";
+  for (int window = 0; window < kClickingWindows && round.failure.empty(); ++window) {
+    // Which of the two restarts first, and is read first, alternates too.
+    const bool contenderLeads = contenderFirst == (window % 2 == 0);
+    Running& a = contenderLeads ? contender : floor;
+    Running& b = contenderLeads ? floor : contender;
+    if (!StopClicking(a.window) || !StopClicking(b.window) ||
+        !StartClicking(a.window, a.target->Window(), kClickPeriodMs) ||
+        !StartClicking(b.window, b.target->Window(), kClickPeriodMs)) {
+      round.failure = "the clicking did not restart";
+      break;
+    }
+    Sleep(kRestartSettleMs);
+    const Pair used = AsPair(CpuOver(*a.usage, *b.usage, kWindowMs), contenderLeads);
+    round.clickingMs = {Sum(round.clickingMs.program, used.program), Sum(round.clickingMs.floor, used.floor)};
+  }
+  StopClicking(contender.window);
+  StopClicking(floor.window);
+  contender.process->Close(contender.window);
+  floor.process->Close(floor.window);
+  return round;
 }
 
 }  // namespace
 
 IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   IdleCost result;
-  result.cpuWindowMs = kCpuWindowMs;
+  result.windowMs = kWindowMs;
   result.clickingWindows = kClickingWindows;
-  harness::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
-  harness::RecordingTarget requiredTarget("bench-required-cpu", kRequiredTargetPlace);
-  harness::RecordingTarget bareTarget("bench-bare-cpu", kBareTargetPlace);
-  if (!programTarget.Started() || !requiredTarget.Started() || !bareTarget.Started()) {
+  result.stoppedMs = kStoppedMs;
+  harness::RecordingTarget contenderTarget("bench-contender-cpu", kContenderTargetPlace);
+  harness::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);
+  if (!contenderTarget.Started() || !floorTarget.Started()) {
     result.note = "idle cost: a recording target did not start";
     return result;
   }
-  Series workingSet, privateAsWindowsKb, privateKb, clicking, besideBare;
+  Series workingSet, privateAsWindows, privateRaw, clicking;
+  Series selfWorkingSet, selfPrivateAsWindows, selfClicking;
   for (int round = 0; round < rounds; ++round) {
-    const bool programFirst = round % 2 == 0;
-    std::unique_ptr<Process> program, required;
-    if (programFirst) program = Start(programs.tremblix);
-    required = Start(programs.floorRequired);
-    if (!programFirst) program = Start(programs.tremblix);
-    Process themed(programs.floorThemed, kNoConsole);
-    Process bare(programs.floorWindow, kNoConsole);
-    const HWND mainWindow = FirstWindow(*program);
-    const HWND requiredWindow = FirstWindow(*required);
-    const HWND themedWindow = FirstWindow(themed);
-    const HWND bareWindow = FirstWindow(bare);
-    if (!mainWindow || !requiredWindow || !themedWindow || !bareWindow) {
-      result.note = "idle cost: a program showed no window";
+    const bool contenderFirst = round % 2 == 0;
+    const PairRound judged =
+        MeasurePair(programs.tremblix, programs.floor, contenderFirst, contenderTarget, floorTarget, round == 0);
+    const PairRound self =
+        MeasurePair(programs.floorCopy, programs.floor, contenderFirst, contenderTarget, floorTarget, false);
+    if (!judged.failure.empty() || !self.failure.empty()) {
+      result.note = "idle cost: " + (judged.failure.empty() ? self.failure : judged.failure);
       break;
     }
-    const ProcessUsage programUsage(programs.tremblix, program->Handle());
-    const ProcessUsage requiredUsage(programs.floorRequired, required->Handle());
-    const ProcessUsage themedUsage(programs.floorThemed, themed.Handle());
-    const ProcessUsage bareUsage(programs.floorWindow, bare.Handle());
-    Sleep(kIdleBeforeMemoryMs);
-    const Usage now[] = {programUsage.Read(), requiredUsage.Read(), themedUsage.Read(), bareUsage.Read()};
-    workingSet.program.push_back(now[0].peakWorkingSetKb);
-    workingSet.required.push_back(now[1].peakWorkingSetKb);
-    workingSet.themed.push_back(now[2].peakWorkingSetKb);
-    workingSet.bare.push_back(now[3].peakWorkingSetKb);
-    privateAsWindowsKb.program.push_back(now[0].privateAsWindowsKb);
-    privateAsWindowsKb.required.push_back(now[1].privateAsWindowsKb);
-    privateAsWindowsKb.themed.push_back(now[2].privateAsWindowsKb);
-    privateAsWindowsKb.bare.push_back(now[3].privateAsWindowsKb);
-    privateKb.program.push_back(now[0].privateKb);
-    privateKb.required.push_back(now[1].privateKb);
-    privateKb.themed.push_back(now[2].privateKb);
-    privateKb.bare.push_back(now[3].privateKb);
+    workingSet.contender.push_back(judged.contender.peakWorkingSetKb);
+    workingSet.floor.push_back(judged.floor.peakWorkingSetKb);
+    privateAsWindows.contender.push_back(judged.contender.privateAsWindowsKb);
+    privateAsWindows.floor.push_back(judged.floor.privateAsWindowsKb);
+    privateRaw.contender.push_back(judged.contender.privateKb);
+    privateRaw.floor.push_back(judged.floor.privateKb);
+    clicking.contender.push_back(judged.clickingMs.program);
+    clicking.floor.push_back(judged.clickingMs.floor);
+    selfWorkingSet.contender.push_back(self.contender.peakWorkingSetKb);
+    selfWorkingSet.floor.push_back(self.floor.peakWorkingSetKb);
+    selfPrivateAsWindows.contender.push_back(self.contender.privateAsWindowsKb);
+    selfPrivateAsWindows.floor.push_back(self.floor.privateAsWindowsKb);
+    selfClicking.contender.push_back(self.clickingMs.program);
+    selfClicking.floor.push_back(self.clickingMs.floor);
+    if (round == 0) result.stoppedCpuMs = judged.stoppedMs;
     std::fprintf(stderr,
-                 "idle cost round %d: working set %.0f / %.0f / %.0f / %.0f KB, private as Windows counts it "
-                 "%.0f / %.0f / %.0f / %.0f KB, raw %.0f / %.0f / %.0f / %.0f KB\n",
-                 round + 1, now[0].peakWorkingSetKb, now[1].peakWorkingSetKb, now[2].peakWorkingSetKb,
-                 now[3].peakWorkingSetKb, now[0].privateAsWindowsKb, now[1].privateAsWindowsKb,
-                 now[2].privateAsWindowsKb, now[3].privateAsWindowsKb, now[0].privateKb, now[1].privateKb,
-                 now[2].privateKb, now[3].privateKb);
-
-    if (round == 0) {
-      // Judged as under 1 % of a core, whatever the floors do.
-      const std::vector<double> stopped = CpuOver({&programUsage, &requiredUsage, &bareUsage}, kCpuWindowMs);
-      result.stoppedCpuMs = {stopped[0], stopped[2]};
-      result.stoppedRequiredCpuMs = stopped[1];
-      std::fprintf(stderr, "idle cost: stopped %.1f / %.1f / %.1f ms\n", stopped[0], stopped[1], stopped[2]);
-    }
-    required->Close(requiredWindow);
-    themed.Close(themedWindow);
-    bare.Close(bareWindow);
-
-    // The judged pair clicks with no third clicker beside it: on two cores a third timer
-    // at the same period moved the pair's ratio more than the goal's margin. The bare
-    // clicker runs beside the program afterwards, as context.
-    if (!StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
-      result.note = "idle cost: could not start clicking";
-      break;
-    }
-    const ClickingCpu judged =
-        ClickBeside(mainWindow, programTarget, programUsage, programs.floorRequiredClicker, requiredTarget);
-    const ClickingCpu context = ClickBeside(mainWindow, programTarget, programUsage, programs.floorClicker, bareTarget);
-    StopClicking(mainWindow);
-    program->Close(mainWindow);
-    if (!judged.restarted || !context.restarted) {
-      result.note = "idle cost: tremblix.exe's clicking did not restart";
-      break;
-    }
-    clicking.program.push_back(judged.programMs);
-    clicking.required.push_back(judged.clickerMs);
-    besideBare.program.push_back(context.programMs);
-    besideBare.bare.push_back(context.clickerMs);
-    std::fprintf(stderr, "idle cost round %d: clicking %.1f / %.1f ms, beside the bare clicker %.1f / %.1f ms\n",
-                 round + 1, judged.programMs, judged.clickerMs, context.programMs, context.clickerMs);
+                 "idle round %d: working set %.0f / %.0f KB, private as Windows counts it %.0f / %.0f KB, "
+                 "clicking %.1f / %.1f ms; copy and floor %.0f / %.0f KB, %.0f / %.0f KB, %.1f / %.1f ms\n",
+                 round + 1, judged.contender.peakWorkingSetKb, judged.floor.peakWorkingSetKb,
+                 judged.contender.privateAsWindowsKb, judged.floor.privateAsWindowsKb, judged.clickingMs.program,
+                 judged.clickingMs.floor, self.contender.peakWorkingSetKb, self.floor.peakWorkingSetKb,
+                 self.contender.privateAsWindowsKb, self.floor.privateAsWindowsKb, self.clickingMs.program,
+                 self.clickingMs.floor);
     result.rounds = round + 1;
   }
-  result.peakWorkingSetKb = FigureOf(workingSet);
-  result.privateAsWindowsKb = FigureOf(privateAsWindowsKb);
-  result.privateKb = FigureOf(privateKb);
-  result.clickingCpuMs = FigureOf(clicking);
-  const Figure bare = FigureOf(besideBare);
-  result.clickingCpuMs.bare = bare.bare;
-  result.clickingCpuMs.vsBare = bare.vsBare;
+  result.peakWorkingSetKb = {FigureOf(workingSet), FigureOf(selfWorkingSet)};
+  result.privateAsWindowsKb = {FigureOf(privateAsWindows), FigureOf(selfPrivateAsWindows)};
+  result.privateKb = FigureOf(privateRaw);
+  result.clickingCpuMs = {FigureOf(clicking), FigureOf(selfClicking)};
   return result;
 }
 

@@ -150,21 +150,25 @@ ProcessUsage::ProcessUsage(const std::string& program, HANDLE process)
   FindClose(search);
 }
 
+double ProcessUsage::CpuMs() const {
+  if (procFolder_.empty()) return Read().cpuMs;
+  // Time on a CPU, in nanoseconds, of every thread.
+  WIN32_FIND_DATAA task;
+  const HANDLE search = FindFirstFileA((procFolder_ + "task\\*").c_str(), &task);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  double ns = 0;
+  do {
+    if (std::isdigit(static_cast<unsigned char>(task.cFileName[0])))
+      ns += std::strtod(ReadWhole(procFolder_ + "task\\" + task.cFileName + "\\schedstat").c_str(), nullptr);
+  } while (FindNextFileA(search, &task));
+  FindClose(search);
+  return ns / 1e6;
+}
+
 Usage ProcessUsage::Read() const {
   Usage usage;
   if (!procFolder_.empty()) {
-    // Time on a CPU, in nanoseconds, of every thread.
-    WIN32_FIND_DATAA task;
-    const HANDLE search = FindFirstFileA((procFolder_ + "task\\*").c_str(), &task);
-    if (search != INVALID_HANDLE_VALUE) {
-      double ns = 0;
-      do {
-        if (std::isdigit(static_cast<unsigned char>(task.cFileName[0])))
-          ns += std::strtod(ReadWhole(procFolder_ + "task\\" + task.cFileName + "\\schedstat").c_str(), nullptr);
-      } while (FindNextFileA(search, &task));
-      FindClose(search);
-      usage.cpuMs = ns / 1e6;
-    }
+    usage.cpuMs = CpuMs();
     usage.peakWorkingSetKb = FieldKb(ReadWhole(procFolder_ + "status"), "VmHWM:");
     const std::string rollup = ReadWhole(procFolder_ + "smaps_rollup");
     // Anonymous pages (heaps, stacks, written copies of image pages) are what Windows

@@ -6,7 +6,9 @@
 // visibility would only prove that the thread reached a message loop, not that the
 // paint (and the children's paints) happened, so it is not used. Each program's
 // settled look is learnt from one launch that is not counted; pixels that change
-// while settled (the contact label's colour, a caret) are left out.
+// while settled (the contact label's colour, a caret) are left out, and both programs of
+// a pair are judged on one mask, the pixels that both show settled: neither needs to
+// finish drawing what the other is let off.
 #include <cstdio>
 
 #include "benchmark/bench.h"
@@ -14,7 +16,7 @@
 namespace bench {
 namespace {
 
-constexpr int kWindowWidth = 292;  // the main window's outer size; the floors' too
+constexpr int kWindowWidth = 292;  // the main window's outer size; the floor's too
 constexpr int kWindowHeight = 106;
 constexpr DWORD kSettleMs = 1500;
 constexpr DWORD kStableGapMs = 300;
@@ -23,7 +25,7 @@ constexpr double kEmptyDeadlineMs = 3000;
 // Between launches: the last program's exit must not overlap the next one's start.
 constexpr DWORD kQuietMs = 300;
 
-// All three programs centre their window on the primary screen.
+// Every program measured centres its window on the primary screen.
 RECT CentredArea() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
@@ -69,6 +71,29 @@ Look Learn(const std::string& path, const ScreenArea& area, const std::vector<un
   return look;
 }
 
+// The two looks of a pair cut down to the pixels both show settled, each with its own
+// colours there.
+struct Masked {
+  Look contender, floor;
+};
+Masked OnOneMask(const Look& contender, const Look& floor) {
+  Masked masked;
+  for (size_t i = 0, j = 0; i < contender.where.size() && j < floor.where.size();) {
+    if (contender.where[i] < floor.where[j]) {
+      ++i;
+    } else if (floor.where[j] < contender.where[i]) {
+      ++j;
+    } else {
+      masked.contender.where.push_back(contender.where[i]);
+      masked.contender.colour.push_back(contender.colour[i]);
+      masked.floor.where.push_back(floor.where[j]);
+      masked.floor.colour.push_back(floor.colour[j]);
+      ++i, ++j;
+    }
+  }
+  return masked;
+}
+
 struct Launch {
   double visibleMs = -1;
   double paintedMs = -1;
@@ -95,55 +120,71 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
   return launch;
 }
 
+// The launches of one pair's round, one after the other, each after the last one's
+// window has left the screen: the judged pair and the self-check pair alike.
+struct PairOfLaunches {
+  Launch contender, floor;
+};
+PairOfLaunches LaunchPair(const std::string& contender, const std::string& floor, const Masked& looks,
+                          bool contenderFirst, const ScreenArea& area, const std::vector<unsigned>& empty) {
+  PairOfLaunches pair;
+  if (contenderFirst) pair.contender = Measure(contender, area, looks.contender, empty);
+  pair.floor = Measure(floor, area, looks.floor, empty);
+  if (!contenderFirst) pair.contender = Measure(contender, area, looks.contender, empty);
+  return pair;
+}
+
+void Record(const Launch& launch, std::vector<double>& visible, std::vector<double>& painted,
+            std::vector<double>& cpu) {
+  visible.push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
+  painted.push_back(launch.paintedMs);
+  cpu.push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
+}
+
 }  // namespace
 
-StartUp MeasureStartUp(const Programs& programs, int launches) {
+StartUp MeasureStartUp(const Programs& programs, int rounds) {
   StartUp result;
-  // The program and the required floor it is judged against run one after the other, so
-  // each round gives one pair; which of the two goes first alternates from round to round,
-  // so that neither always follows the other's exit. The themed and bare floors close
-  // each round.
-  enum { kProgram, kRequired, kThemed, kBare, kAll };
-  const std::string paths[kAll] = {programs.tremblix, programs.floorRequired, programs.floorThemed,
-                                   programs.floorWindow};
-  const char* const names[kAll] = {"tremblix", "required", "themed", "bare"};
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
-  Look looks[kAll];
-  for (int p = 0; p < kAll; ++p) {
-    looks[p] = Learn(paths[p], area, empty);
-    if (looks[p].where.empty()) {
-      result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
-      return result;
-    }
+  const Look program = Learn(programs.tremblix, area, empty);
+  const Look floor = Learn(programs.floor, area, empty);
+  const Look copy = Learn(programs.floorCopy, area, empty);
+  const Masked judged = OnOneMask(program, floor);
+  const Masked self = OnOneMask(copy, floor);
+  std::fprintf(stderr, "start-up: settled pixels tremblix %zu, floor %zu, copy %zu; one mask of %zu and %zu\n",
+               program.where.size(), floor.where.size(), copy.where.size(), judged.floor.where.size(),
+               self.floor.where.size());
+  if (judged.floor.where.empty() || self.floor.where.empty()) {
+    result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
+    return result;
   }
 
-  Series visible, painted, cpu;
-  std::vector<double>* const visibleOf[kAll] = {&visible.program, &visible.required, &visible.themed, &visible.bare};
-  std::vector<double>* const paintedOf[kAll] = {&painted.program, &painted.required, &painted.themed, &painted.bare};
-  std::vector<double>* const cpuOf[kAll] = {&cpu.program, &cpu.required, &cpu.themed, &cpu.bare};
+  // Each round launches the program and the required floor, then the floor's copy and
+  // the floor; which of a pair goes first alternates from round to round, so that
+  // neither always follows the other's exit.
+  Series visible, painted, cpu, selfVisible, selfPainted, selfCpu;
   int missed = 0;
-  for (int i = 0; i < launches; ++i) {
-    const int order[kAll] = {i % 2 ? kRequired : kProgram, i % 2 ? kProgram : kRequired, kThemed, kBare};
-    for (const int p : order) {
-      const Launch launch = Measure(paths[p], area, looks[p], empty);
-      missed += launch.paintedMs < 0;
-      visibleOf[p]->push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
-      paintedOf[p]->push_back(launch.paintedMs);
-      cpuOf[p]->push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
-      std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", names[p], launch.visibleMs, launch.paintedMs,
-                   launch.cpuMs);
-    }
-    std::fprintf(stderr, "\n");
+  for (int i = 0; i < rounds; ++i) {
+    const bool contenderFirst = i % 2 == 0;
+    const PairOfLaunches p = LaunchPair(programs.tremblix, programs.floor, judged, contenderFirst, area, empty);
+    const PairOfLaunches s = LaunchPair(programs.floorCopy, programs.floor, self, contenderFirst, area, empty);
+    for (const Launch* launch : {&p.contender, &p.floor, &s.contender, &s.floor}) missed += launch->paintedMs < 0;
+    Record(p.contender, visible.contender, painted.contender, cpu.contender);
+    Record(p.floor, visible.floor, painted.floor, cpu.floor);
+    Record(s.contender, selfVisible.contender, selfPainted.contender, selfCpu.contender);
+    Record(s.floor, selfVisible.floor, selfPainted.floor, selfCpu.floor);
+    std::fprintf(stderr, "start-up round %d: tremblix %.0f, floor %.0f; copy %.0f, floor %.0f ms\n", i + 1,
+                 p.contender.paintedMs, p.floor.paintedMs, s.contender.paintedMs, s.floor.paintedMs);
   }
-  result.launches = launches;
+  result.rounds = rounds;
   result.visibleMs = FigureOf(visible);
-  result.paintedMs = FigureOf(painted);
+  result.paintedMs = {FigureOf(painted), FigureOf(selfPainted)};
   result.cpuMs = FigureOf(cpu);
   if (missed > 0) {
     char text[160];
-    std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look",
-                  missed, kAll * launches);
+    std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look", missed,
+                  4 * rounds);
     result.note = text;
   }
   return result;
