@@ -113,10 +113,9 @@ PairRound MeasurePair(const std::string& contenderPath, const std::string& floor
     const Pair used = AsPair(CpuOver(*a.usage, *b.usage, kWindowMs), contenderLeads);
     round.clickingMs = {Sum(round.clickingMs.program, used.program), Sum(round.clickingMs.floor, used.floor)};
   }
-  StopClicking(contender.window);
-  StopClicking(floor.window);
-  contender.process->Close(contender.window);
-  floor.process->Close(floor.window);
+  // Ended at once, both alike: closed, a window takes about 2 s to leave Xvfb's screen.
+  contender.process->Kill();
+  floor.process->Kill();
   return round;
 }
 

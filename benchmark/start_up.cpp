@@ -25,6 +25,12 @@ constexpr double kEmptyDeadlineMs = 3000;
 // Between launches: the last program's exit must not overlap the next one's start.
 constexpr DWORD kQuietMs = 300;
 
+// Each launch is ended as soon as it has been measured, and every program alike: closed
+// by WM_CLOSE, a captioned window takes about 2 s to leave Xvfb's screen where no window
+// manager runs, and with those closings between them launches fell into two clusters
+// about 25 ms apart; ended at once, they gather within a few milliseconds.
+void End(Process& program) { program.Kill(); }
+
 // Every program measured centres its window on the primary screen.
 RECT CentredArea() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
@@ -62,6 +68,7 @@ Look Learn(const std::string& path, const ScreenArea& area, const std::vector<un
   const std::vector<unsigned> second = area.Read();
   Sleep(kStableGapMs);
   const std::vector<unsigned> third = area.Read();
+  End(program);
   for (size_t i = 0; i < first.size() && i < empty.size(); ++i) {
     if (first[i] == second[i] && second[i] == third[i] && first[i] != empty[i]) {
       look.where.push_back(i);
@@ -113,6 +120,7 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
     if (painted) {
       launch.paintedMs = NowMs() - program.CreatedAtMs();
       launch.cpuMs = ProcessUsage(path, program.Handle()).Read().cpuMs;
+      End(program);
       break;
     }
     Sleep(1);  // leave the machine to the program being measured
