@@ -19,7 +19,7 @@ namespace {
 // bound of that median is at most kRequiredGoal. A single pair spreads by a tenth or
 // more either way, so the bound needs many pairs to come near the median: as many
 // rounds as fit in about twelve minutes for the whole ./bench.
-constexpr int kStartUpRounds = 30;
+constexpr int kStartUpRounds = 40;
 constexpr int kIdleRounds = 12;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;

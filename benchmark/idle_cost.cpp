@@ -18,14 +18,15 @@ namespace {
 constexpr DWORD kIdleBeforeMemoryMs = 3000;
 constexpr DWORD kStoppedMs = 10000;
 constexpr int kClickPeriodMs = 10;
-// What a timer's start fixes (its offset, the order of the wake-ups) holds for as long as
-// it runs and can put a window's ratio a tenth either way: the clicking CPU time of a
-// round is summed over this many windows, each with both timers started anew. A window
-// is a whole number of colour periods (500 ms), so each holds as many colour ticks of both.
-constexpr int kClickingWindows = 8;
+// Two copies of one program clicking side by side differ by about a tenth in a second's
+// CPU time, either way, and the spread narrows as the root of the time measured: a
+// round's clicking is 16 windows of 1 s (sixteen timer starts), and the rounds' pairs
+// are what the median and its bound are taken over. A window is a whole number of colour
+// periods (500 ms), so each holds as many colour ticks of both.
+constexpr int kClickingWindows = 16;
 constexpr DWORD kWindowMs = 1000;
 // After a restart: its own messages and repaints handled before the window opens.
-constexpr DWORD kRestartSettleMs = 200;
+constexpr DWORD kRestartSettleMs = 150;
 constexpr RECT kContenderTargetPlace = {20, 20, 420, 520};
 constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
 
