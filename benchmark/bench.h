@@ -65,6 +65,22 @@ struct Judged {
   Figure self;
 };
 
+// Each round measures three programs the same way: the program, the required floor and a
+// copy of the floor's file. The program and the copy are each paired with the floor of
+// their round, so the self-check is taken with the very pairing and rounds the judged
+// figure is.
+enum Contestant { kProgram, kFloor, kCopy, kContestants };
+// The order a round starts them in: every order of the three in turn, so that over six
+// rounds the program and the copy each start before the floor three times, and each of
+// the three starts first, second and third twice.
+const int* OrderOfRound(int round);
+// One measure of the three, round by round (0 or less where it was not taken).
+struct Rounds {
+  std::vector<double> of[kContestants];
+  void Add(double program, double floor, double copy);
+  Judged Figures() const;  // the program's pairs with the floor, and the copy's
+};
+
 // Programs are started through the harness: harness::Process, harness::Tremblix.
 using harness::Process;
 using harness::WindowsPath;
@@ -76,10 +92,11 @@ inline harness::StartOptions WithArguments(const std::string& arguments) {
 // The first visible top-level window of a started program, looked for every millisecond
 // (start-up is timed by it); null when none came or the program ended.
 HWND FirstWindow(const Process& program, double deadlineMs = harness::kStartDeadlineMs);
-// Where a pair's windows go when both are up: one at the screen's centre, where both
-// start, the other above it, clear of the recording targets at the screen's sides, so that
-// neither covers the other's label.
-void PlaceWindow(HWND window, bool centred);
+// Where the measured windows go when more than one is up: at the screen's centre, where
+// each starts, above it or below it, clear of the recording targets at the screen's
+// sides, so that none covers another's label.
+enum class WindowPlace { kCentre, kAbove, kBelow };
+void PlaceWindow(HWND window, WindowPlace place);
 
 struct Usage {
   double cpuMs = -1;             // user and kernel time so far, all threads
@@ -179,12 +196,12 @@ struct IdleCost {
   Judged peakWorkingSetKb;    // after kIdleBeforeMemoryMs
   Judged privateAsWindowsKb;  // the image's writable pages only, as Windows counts it
   Figure privateKb;           // raw, as context
-  // Clicking every 10 ms in clickingWindows windows of windowMs each, both programs of
-  // the pair restarted in place (Stop, Start) before each window.
+  // Clicking every 10 ms in clickingWindows windows of windowMs each, all three programs
+  // restarted in place (Stop, Start) before each window.
   Judged clickingCpuMs;
   double windowMs = 0;
   int clickingWindows = 0;
-  // Over stoppedMs in the first round, both programs idle: the program and the floor.
+  // Over stoppedMs in the first round, all three idle: the program and the floor.
   Pair stoppedCpuMs{-1, -1};
   double stoppedMs = 0;
   int rounds = 0;

@@ -17,9 +17,10 @@ namespace {
 
 // Each judged figure is the median of its rounds' pair ratios, met when the 90 % upper
 // bound of that median is at most kRequiredGoal. A single pair spreads by a tenth or
-// more either way, so the bound needs many pairs to come near the median: as many
-// rounds as fit in about twelve minutes for the whole ./bench.
-constexpr int kStartUpRounds = 40;
+// more either way, so the bound needs many pairs to come near the median: as many as fit
+// in about twelve minutes for the whole ./bench, in whole turns of the six orders of a
+// round's three programs (OrderOfRound).
+constexpr int kStartUpRounds = 48;
 constexpr int kIdleRounds = 12;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;
@@ -116,7 +117,7 @@ void PrintIdleCost(const bench::IdleCost& idle) {
             "%.0f", idle.privateAsWindowsKb);
   FigureRow("  raw: every anonymous page, the exe's image read in whole by Wine (KB)", "%.0f", idle.privateKb);
   JudgedRow(Format("CPU time clicking every 10 ms, in %.0f windows", idle.clickingWindows) +
-                Format(" of %.0f s, both restarted in place before each (ms", idle.windowMs / 1000) + rounds + ")",
+                Format(" of %.0f s, each program restarted in place before each (ms", idle.windowMs / 1000) + rounds + ")",
             "%.1f", idle.clickingCpuMs);
   const std::string stopped = Format("CPU time in %.0f s, stopped (ms; first round)", idle.stoppedMs / 1000);
   if (idle.stoppedCpuMs.program < 0) {

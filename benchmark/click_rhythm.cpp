@@ -118,7 +118,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
     result.note = "click rhythm: a program showed no window";
     return result;
   }
-  PlaceWindow(floorWindow, false);
+  PlaceWindow(floorWindow, WindowPlace::kAbove);
   // One pair of targets for every period: the ring holds far more than all the presses.
   harness::RecordingTarget programTarget("bench-program-clicks", kProgramTargetPlace);
   harness::RecordingTarget floorTarget("bench-floor-clicks", kFloorTargetPlace);

@@ -26,7 +26,7 @@ std::string HoldClickingLoad(const Programs& programs, int seconds) {
   const HWND mainWindow = FirstWindow(program);
   const HWND floorWindow = FirstWindow(floor);
   if (!mainWindow || !floorWindow) return "clicking load: a program showed no window";
-  PlaceWindow(floorWindow, false);
+  PlaceWindow(floorWindow, WindowPlace::kAbove);
   if (!StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs) ||
       !StartClicking(floorWindow, floorTarget.Window(), kClickPeriodMs))
     return "clicking load: could not start clicking";

@@ -85,6 +85,23 @@ Figure FigureOf(const Series& series) {
   return figure;
 }
 
+const int* OrderOfRound(int round) {
+  static constexpr int kOrders[6][kContestants] = {{kProgram, kFloor, kCopy}, {kFloor, kCopy, kProgram},
+                                                   {kCopy, kProgram, kFloor}, {kProgram, kCopy, kFloor},
+                                                   {kCopy, kFloor, kProgram}, {kFloor, kProgram, kCopy}};
+  return kOrders[round % 6];
+}
+
+void Rounds::Add(double program, double floor, double copy) {
+  of[kProgram].push_back(program);
+  of[kFloor].push_back(floor);
+  of[kCopy].push_back(copy);
+}
+
+Judged Rounds::Figures() const {
+  return {FigureOf({of[kProgram], of[kFloor]}), FigureOf({of[kCopy], of[kFloor]})};
+}
+
 std::string CopyOfFloor(const std::string& floor) {
   const size_t dot = floor.rfind('.');
   const std::string copy = (dot == std::string::npos ? floor : floor.substr(0, dot)) + "_copy.exe";
@@ -96,13 +113,14 @@ HWND FirstWindow(const Process& program, double deadlineMs) {
   return harness::WaitForWindow(program.Id(), program.Handle(), nullptr, nullptr, deadlineMs, 1);
 }
 
-void PlaceWindow(HWND window, bool centred) {
-  RECT place;
-  if (!GetWindowRect(window, &place)) return;
-  const int width = place.right - place.left, height = place.bottom - place.top;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = centred ? (GetSystemMetrics(SM_CYSCREEN) - height) / 2 : GetSystemMetrics(SM_CYSCREEN) / 4 - height / 2;
-  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void PlaceWindow(HWND window, WindowPlace place) {
+  RECT now;
+  if (!GetWindowRect(window, &now)) return;
+  const int width = now.right - now.left, height = now.bottom - now.top;
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  const int middle = place == WindowPlace::kAbove ? screen / 4 : place == WindowPlace::kBelow ? screen * 3 / 4 : screen / 2;
+  SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, middle - height / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 ScreenArea::ScreenArea(const RECT& area) : area_(area) {

@@ -1,9 +1,9 @@
 // Memory after idling, and the CPU time a program uses while it waits or clicks, in
-// rounds. Each round measures two pairs the same way, one after the other: the program
-// beside the required floor (judged), then the floor's copy beside the floor (the
-// self-check). A pair's two programs start anew in the round, in alternating order, and
-// click in place: before each window both are restarted (Stop, Start) as a user restarts
-// the program, so each window has both timers started anew. A user starts the program
+// rounds. Each round starts the program, the required floor and the floor's copy anew,
+// in the round's order, and all three are measured the same way at the same time: the
+// program is judged by its pairs with the floor, the self-check by the copy's. They click
+// in place: before each window all three are restarted (Stop, Start) as a user restarts
+// the program, so each window has every timer started anew. A user starts the program
 // once and clicks for as long as it runs, so what clicking costs is a running program's
 // time while its timer runs, not a new process's start-up tail.
 #include <cstdio>
@@ -20,105 +20,40 @@ constexpr DWORD kStoppedMs = 10000;
 constexpr int kClickPeriodMs = 10;
 // Two copies of one program clicking side by side differ by about a tenth in a second's
 // CPU time, either way, and the spread narrows as the root of the time measured: a
-// round's clicking is 16 windows of 1 s (sixteen timer starts), and the rounds' pairs
-// are what the median and its bound are taken over. A window is a whole number of colour
-// periods (500 ms), so each holds as many colour ticks of both.
-constexpr int kClickingWindows = 16;
+// round's clicking is kClickingWindows windows of 1 s, each with the timers started anew,
+// and the rounds' pairs are what the median and its bound are taken over. A window is a
+// whole number of colour periods (500 ms), so each holds as many colour ticks of all.
+constexpr int kClickingWindows = 28;
 constexpr DWORD kWindowMs = 1000;
 // After a restart: its own messages and repaints handled before the window opens.
 constexpr DWORD kRestartSettleMs = 150;
-constexpr RECT kContenderTargetPlace = {20, 20, 420, 520};
-constexpr RECT kFloorTargetPlace = {860, 20, 1260, 520};
+// Each program clicks its own target, away from the windows at the screen's middle.
+constexpr RECT kTargetPlaces[kContestants] = {{20, 20, 420, 380}, {860, 20, 1260, 380}, {20, 420, 420, 780}};
 
-// Both CPU times over the same window, as {first, second}; -1 where one cannot be read.
-// The first is read first before and after, so each is read over the same span.
-Pair CpuOver(const ProcessUsage& first, const ProcessUsage& second, DWORD windowMs) {
-  const double before[] = {first.CpuMs(), second.CpuMs()};
+// The CPU time of each over the same window, in the order given; -1 where one cannot be
+// read. They are read in the same order before and after, so each over the same span.
+std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages, DWORD windowMs) {
+  std::vector<double> before;
+  for (const ProcessUsage* usage : usages) before.push_back(usage->CpuMs());
   Sleep(windowMs);
-  const double after[] = {first.CpuMs(), second.CpuMs()};
-  auto used = [](double b, double a) { return b < 0 || a < 0 ? -1 : a - b; };
-  return {used(before[0], after[0]), used(before[1], after[1])};
-}
-
-// {first, second} as {contender, floor}.
-Pair AsPair(const Pair& inOrder, bool contenderFirst) {
-  return contenderFirst ? inOrder : Pair{inOrder.floor, inOrder.program};
+  std::vector<double> used;
+  for (size_t i = 0; i < usages.size(); ++i) {
+    const double after = usages[i]->CpuMs();
+    used.push_back(before[i] < 0 || after < 0 ? -1 : after - before[i]);
+  }
+  return used;
 }
 
 double Sum(double total, double more) { return total < 0 || more < 0 ? -1 : total + more; }
-
-// What one pair gave in one round: {contender, floor}.
-struct PairRound {
-  Usage contender, floor;  // memory after kIdleBeforeMemoryMs
-  Pair clickingMs{0, 0};   // summed over the windows
-  Pair stoppedMs{-1, -1};
-  std::string failure;
-};
 
 struct Running {
   std::unique_ptr<Process> process;
   HWND window = nullptr;
   std::unique_ptr<ProcessUsage> usage;
-  const harness::RecordingTarget* target = nullptr;
+  Usage memory;
+  double clickingMs = 0;  // summed over the windows
+  double stoppedMs = -1;
 };
-
-void Start(Running& running, const std::string& path) {
-  running.process = std::make_unique<Process>(path, kNoConsole);
-}
-
-// One round of a pair: both started anew (`contenderFirst` says which first), their
-// memory after idling, then both clicking their own target in kClickingWindows windows.
-PairRound MeasurePair(const std::string& contenderPath, const std::string& floorPath, bool contenderFirst,
-                      const harness::RecordingTarget& contenderTarget, const harness::RecordingTarget& floorTarget,
-                      bool measureStopped) {
-  PairRound round;
-  Running contender, floor;
-  if (contenderFirst) Start(contender, contenderPath);
-  Start(floor, floorPath);
-  if (!contenderFirst) Start(contender, contenderPath);
-  contender.window = FirstWindow(*contender.process);
-  floor.window = FirstWindow(*floor.process);
-  if (!contender.window || !floor.window) {
-    round.failure = "a program showed no window";
-    return round;
-  }
-  contender.usage = std::make_unique<ProcessUsage>(contenderPath, contender.process->Handle());
-  floor.usage = std::make_unique<ProcessUsage>(floorPath, floor.process->Handle());
-  contender.target = &contenderTarget;
-  floor.target = &floorTarget;
-  // Up at once: one at the centre, the other above it, swapping from round to round.
-  PlaceWindow(contender.window, contenderFirst);
-  PlaceWindow(floor.window, !contenderFirst);
-  Sleep(kIdleBeforeMemoryMs);
-  round.contender = contender.usage->Read();
-  round.floor = floor.usage->Read();
-  Running& first = contenderFirst ? contender : floor;
-  Running& second = contenderFirst ? floor : contender;
-  if (measureStopped) round.stoppedMs = AsPair(CpuOver(*first.usage, *second.usage, kStoppedMs), contenderFirst);
-
-  if (!StartClicking(first.window, first.target->Window(), kClickPeriodMs) ||
-      !StartClicking(second.window, second.target->Window(), kClickPeriodMs))
-    round.failure = "could not start clicking";
-  for (int window = 0; window < kClickingWindows && round.failure.empty(); ++window) {
-    // Which of the two restarts first, and is read first, alternates too.
-    const bool contenderLeads = contenderFirst == (window % 2 == 0);
-    Running& a = contenderLeads ? contender : floor;
-    Running& b = contenderLeads ? floor : contender;
-    if (!StopClicking(a.window) || !StopClicking(b.window) ||
-        !StartClicking(a.window, a.target->Window(), kClickPeriodMs) ||
-        !StartClicking(b.window, b.target->Window(), kClickPeriodMs)) {
-      round.failure = "the clicking did not restart";
-      break;
-    }
-    Sleep(kRestartSettleMs);
-    const Pair used = AsPair(CpuOver(*a.usage, *b.usage, kWindowMs), contenderLeads);
-    round.clickingMs = {Sum(round.clickingMs.program, used.program), Sum(round.clickingMs.floor, used.floor)};
-  }
-  // Ended at once, both alike: closed, a window takes about 2 s to leave Xvfb's screen.
-  contender.process->Kill();
-  floor.process->Kill();
-  return round;
-}
 
 }  // namespace
 
@@ -127,53 +62,89 @@ IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   result.windowMs = kWindowMs;
   result.clickingWindows = kClickingWindows;
   result.stoppedMs = kStoppedMs;
-  harness::RecordingTarget contenderTarget("bench-contender-cpu", kContenderTargetPlace);
-  harness::RecordingTarget floorTarget("bench-floor-cpu", kFloorTargetPlace);
-  if (!contenderTarget.Started() || !floorTarget.Started()) {
-    result.note = "idle cost: a recording target did not start";
-    return result;
-  }
-  Series workingSet, privateAsWindows, privateRaw, clicking;
-  Series selfWorkingSet, selfPrivateAsWindows, selfClicking;
-  for (int round = 0; round < rounds; ++round) {
-    const bool contenderFirst = round % 2 == 0;
-    const PairRound judged =
-        MeasurePair(programs.tremblix, programs.floor, contenderFirst, contenderTarget, floorTarget, round == 0);
-    const PairRound self =
-        MeasurePair(programs.floorCopy, programs.floor, contenderFirst, contenderTarget, floorTarget, false);
-    if (!judged.failure.empty() || !self.failure.empty()) {
-      result.note = "idle cost: " + (judged.failure.empty() ? self.failure : judged.failure);
-      break;
+  std::unique_ptr<harness::RecordingTarget> targets[kContestants];
+  const char* const names[kContestants] = {"bench-program-cpu", "bench-floor-cpu", "bench-copy-cpu"};
+  for (int p = 0; p < kContestants; ++p) {
+    targets[p] = std::make_unique<harness::RecordingTarget>(names[p], kTargetPlaces[p]);
+    if (!targets[p]->Started()) {
+      result.note = "idle cost: a recording target did not start";
+      return result;
     }
-    workingSet.contender.push_back(judged.contender.peakWorkingSetKb);
-    workingSet.floor.push_back(judged.floor.peakWorkingSetKb);
-    privateAsWindows.contender.push_back(judged.contender.privateAsWindowsKb);
-    privateAsWindows.floor.push_back(judged.floor.privateAsWindowsKb);
-    privateRaw.contender.push_back(judged.contender.privateKb);
-    privateRaw.floor.push_back(judged.floor.privateKb);
-    clicking.contender.push_back(judged.clickingMs.program);
-    clicking.floor.push_back(judged.clickingMs.floor);
-    selfWorkingSet.contender.push_back(self.contender.peakWorkingSetKb);
-    selfWorkingSet.floor.push_back(self.floor.peakWorkingSetKb);
-    selfPrivateAsWindows.contender.push_back(self.contender.privateAsWindowsKb);
-    selfPrivateAsWindows.floor.push_back(self.floor.privateAsWindowsKb);
-    selfClicking.contender.push_back(self.clickingMs.program);
-    selfClicking.floor.push_back(self.clickingMs.floor);
-    if (round == 0) result.stoppedCpuMs = judged.stoppedMs;
+  }
+  const std::string paths[kContestants] = {programs.tremblix, programs.floor, programs.floorCopy};
+  Rounds workingSet, privateAsWindows, privateRaw, clicking;
+  for (int round = 0; round < rounds && result.note.empty(); ++round) {
+    const int* order = OrderOfRound(round);
+    Running running[kContestants];
+    for (int k = 0; k < kContestants; ++k)
+      running[order[k]].process = std::make_unique<Process>(paths[order[k]], kNoConsole);
+    for (int k = 0; k < kContestants; ++k) {
+      Running& r = running[order[k]];
+      r.window = FirstWindow(*r.process);
+      if (!r.window) {
+        result.note = "idle cost: a program showed no window";
+        break;
+      }
+      r.usage = std::make_unique<ProcessUsage>(paths[order[k]], r.process->Handle());
+      // Up at once: each takes the place of its start, so every program takes each.
+      PlaceWindow(r.window, static_cast<WindowPlace>(k));
+    }
+    if (!result.note.empty()) break;
+    std::vector<const ProcessUsage*> inOrder;
+    for (int k = 0; k < kContestants; ++k) inOrder.push_back(running[order[k]].usage.get());
+    Sleep(kIdleBeforeMemoryMs);
+    for (int k = 0; k < kContestants; ++k) running[order[k]].memory = running[order[k]].usage->Read();
+    if (round == 0) {
+      const std::vector<double> stopped = CpuOver(inOrder, kStoppedMs);
+      for (int k = 0; k < kContestants; ++k) running[order[k]].stoppedMs = stopped[k];
+      result.stoppedCpuMs = {running[kProgram].stoppedMs, running[kFloor].stoppedMs};
+    }
+
+    for (int window = -1; window < kClickingWindows && result.note.empty(); ++window) {
+      // Stopped and started again in the round's order, turned by one place each window,
+      // so that each restarts first, second and third alike; then read in that order.
+      std::vector<int> now;
+      for (int k = 0; k < kContestants; ++k) now.push_back(order[(k + window + 1) % kContestants]);
+      bool restarted = true;
+      if (window >= 0)
+        for (const int p : now) restarted = restarted && StopClicking(running[p].window);
+      for (const int p : now)
+        restarted = restarted && StartClicking(running[p].window, targets[p]->Window(), kClickPeriodMs);
+      if (!restarted) {
+        result.note = "idle cost: the clicking did not start or restart";
+        break;
+      }
+      if (window < 0) continue;  // started: the windows follow, each after a restart
+      Sleep(kRestartSettleMs);
+      std::vector<const ProcessUsage*> usages;
+      for (const int p : now) usages.push_back(running[p].usage.get());
+      const std::vector<double> used = CpuOver(usages, kWindowMs);
+      for (int k = 0; k < kContestants; ++k) running[now[k]].clickingMs = Sum(running[now[k]].clickingMs, used[k]);
+    }
+    // Ended at once, all alike: closed, a window takes about 2 s to leave Xvfb's screen.
+    for (int k = 0; k < kContestants; ++k) running[order[k]].process->Kill();
+    if (!result.note.empty()) break;
+
+    const Running& program = running[kProgram];
+    const Running& floor = running[kFloor];
+    const Running& copy = running[kCopy];
+    workingSet.Add(program.memory.peakWorkingSetKb, floor.memory.peakWorkingSetKb, copy.memory.peakWorkingSetKb);
+    privateAsWindows.Add(program.memory.privateAsWindowsKb, floor.memory.privateAsWindowsKb,
+                         copy.memory.privateAsWindowsKb);
+    privateRaw.Add(program.memory.privateKb, floor.memory.privateKb, copy.memory.privateKb);
+    clicking.Add(program.clickingMs, floor.clickingMs, copy.clickingMs);
     std::fprintf(stderr,
-                 "idle round %d: working set %.0f / %.0f KB, private as Windows counts it %.0f / %.0f KB, "
-                 "clicking %.1f / %.1f ms; copy and floor %.0f / %.0f KB, %.0f / %.0f KB, %.1f / %.1f ms\n",
-                 round + 1, judged.contender.peakWorkingSetKb, judged.floor.peakWorkingSetKb,
-                 judged.contender.privateAsWindowsKb, judged.floor.privateAsWindowsKb, judged.clickingMs.program,
-                 judged.clickingMs.floor, self.contender.peakWorkingSetKb, self.floor.peakWorkingSetKb,
-                 self.contender.privateAsWindowsKb, self.floor.privateAsWindowsKb, self.clickingMs.program,
-                 self.clickingMs.floor);
+                 "idle round %d (tremblix / floor / copy): working set %.0f / %.0f / %.0f KB, private as Windows "
+                 "counts it %.0f / %.0f / %.0f KB, clicking %.1f / %.1f / %.1f ms\n",
+                 round + 1, program.memory.peakWorkingSetKb, floor.memory.peakWorkingSetKb,
+                 copy.memory.peakWorkingSetKb, program.memory.privateAsWindowsKb, floor.memory.privateAsWindowsKb,
+                 copy.memory.privateAsWindowsKb, program.clickingMs, floor.clickingMs, copy.clickingMs);
     result.rounds = round + 1;
   }
-  result.peakWorkingSetKb = {FigureOf(workingSet), FigureOf(selfWorkingSet)};
-  result.privateAsWindowsKb = {FigureOf(privateAsWindows), FigureOf(selfPrivateAsWindows)};
-  result.privateKb = FigureOf(privateRaw);
-  result.clickingCpuMs = {FigureOf(clicking), FigureOf(selfClicking)};
+  result.peakWorkingSetKb = workingSet.Figures();
+  result.privateAsWindowsKb = privateAsWindows.Figures();
+  result.privateKb = privateRaw.Figures().program;
+  result.clickingCpuMs = clicking.Figures();
   return result;
 }
 

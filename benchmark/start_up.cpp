@@ -6,9 +6,9 @@
 // visibility would only prove that the thread reached a message loop, not that the
 // paint (and the children's paints) happened, so it is not used. Each program's
 // settled look is learnt from one launch that is not counted; pixels that change
-// while settled (the contact label's colour, a caret) are left out, and both programs of
-// a pair are judged on one mask, the pixels that both show settled: neither needs to
-// finish drawing what the other is let off.
+// while settled (the contact label's colour, a caret) are left out, and every program is
+// judged on one mask, the pixels that all show settled: none needs to finish drawing what
+// another is let off.
 #include <cstdio>
 
 #include "benchmark/bench.h"
@@ -78,24 +78,25 @@ Look Learn(const std::string& path, const ScreenArea& area, const std::vector<un
   return look;
 }
 
-// The two looks of a pair cut down to the pixels both show settled, each with its own
-// colours there.
-struct Masked {
-  Look contender, floor;
-};
-Masked OnOneMask(const Look& contender, const Look& floor) {
-  Masked masked;
-  for (size_t i = 0, j = 0; i < contender.where.size() && j < floor.where.size();) {
-    if (contender.where[i] < floor.where[j]) {
-      ++i;
-    } else if (floor.where[j] < contender.where[i]) {
-      ++j;
-    } else {
-      masked.contender.where.push_back(contender.where[i]);
-      masked.contender.colour.push_back(contender.colour[i]);
-      masked.floor.where.push_back(floor.where[j]);
-      masked.floor.colour.push_back(floor.colour[j]);
-      ++i, ++j;
+// The looks of a round's programs cut down to the pixels all of them show settled, each
+// with its own colours there: one mask for every program judged.
+std::vector<Look> OnOneMask(const std::vector<Look>& looks) {
+  std::vector<Look> masked(looks.size());
+  if (looks.empty()) return masked;
+  std::vector<size_t> at(looks.size(), 0);  // where each look's walk stands
+  for (size_t i = 0; i < looks[0].where.size(); ++i) {
+    const size_t pixel = looks[0].where[i];
+    bool inAll = true;
+    for (size_t l = 1; l < looks.size(); ++l) {
+      while (at[l] < looks[l].where.size() && looks[l].where[at[l]] < pixel) ++at[l];
+      inAll = inAll && at[l] < looks[l].where.size() && looks[l].where[at[l]] == pixel;
+    }
+    if (!inAll) continue;
+    masked[0].where.push_back(pixel);
+    masked[0].colour.push_back(looks[0].colour[i]);
+    for (size_t l = 1; l < looks.size(); ++l) {
+      masked[l].where.push_back(pixel);
+      masked[l].colour.push_back(looks[l].colour[at[l]]);
     }
   }
   return masked;
@@ -107,6 +108,7 @@ struct Launch {
   double cpuMs = -1;  // the process's own CPU time by then: what contention cannot stretch
 };
 
+// One launch, after the last one's window has left the screen.
 Launch Measure(const std::string& path, const ScreenArea& area, const Look& look,
                const std::vector<unsigned>& empty) {
   WaitForQuiet(area, empty);
@@ -128,71 +130,51 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
   return launch;
 }
 
-// The launches of one pair's round, one after the other, each after the last one's
-// window has left the screen: the judged pair and the self-check pair alike.
-struct PairOfLaunches {
-  Launch contender, floor;
-};
-PairOfLaunches LaunchPair(const std::string& contender, const std::string& floor, const Masked& looks,
-                          bool contenderFirst, const ScreenArea& area, const std::vector<unsigned>& empty) {
-  PairOfLaunches pair;
-  if (contenderFirst) pair.contender = Measure(contender, area, looks.contender, empty);
-  pair.floor = Measure(floor, area, looks.floor, empty);
-  if (!contenderFirst) pair.contender = Measure(contender, area, looks.contender, empty);
-  return pair;
-}
-
-void Record(const Launch& launch, std::vector<double>& visible, std::vector<double>& painted,
-            std::vector<double>& cpu) {
-  visible.push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
-  painted.push_back(launch.paintedMs);
-  cpu.push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
-}
-
 }  // namespace
 
 StartUp MeasureStartUp(const Programs& programs, int rounds) {
   StartUp result;
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
-  const Look program = Learn(programs.tremblix, area, empty);
-  const Look floor = Learn(programs.floor, area, empty);
-  const Look copy = Learn(programs.floorCopy, area, empty);
-  const Masked judged = OnOneMask(program, floor);
-  const Masked self = OnOneMask(copy, floor);
-  std::fprintf(stderr, "start-up: settled pixels tremblix %zu, floor %zu, copy %zu; one mask of %zu and %zu\n",
-               program.where.size(), floor.where.size(), copy.where.size(), judged.floor.where.size(),
-               self.floor.where.size());
-  if (judged.floor.where.empty() || self.floor.where.empty()) {
+  const std::string paths[kContestants] = {programs.tremblix, programs.floor, programs.floorCopy};
+  std::vector<Look> learnt;
+  for (const std::string& path : paths) learnt.push_back(Learn(path, area, empty));
+  const std::vector<Look> looks = OnOneMask(learnt);
+  std::fprintf(stderr, "start-up: settled pixels tremblix %zu, floor %zu, copy %zu; %zu on the mask\n",
+               learnt[kProgram].where.size(), learnt[kFloor].where.size(), learnt[kCopy].where.size(),
+               looks[kFloor].where.size());
+  if (looks[kFloor].where.empty()) {
     result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
     return result;
   }
 
-  // Each round launches the program and the required floor, then the floor's copy and
-  // the floor; which of a pair goes first alternates from round to round, so that
-  // neither always follows the other's exit.
-  Series visible, painted, cpu, selfVisible, selfPainted, selfCpu;
+  // Each round launches the three one after the other, in the round's order.
+  Rounds visible, painted, cpu;
   int missed = 0;
   for (int i = 0; i < rounds; ++i) {
-    const bool contenderFirst = i % 2 == 0;
-    const PairOfLaunches p = LaunchPair(programs.tremblix, programs.floor, judged, contenderFirst, area, empty);
-    const PairOfLaunches s = LaunchPair(programs.floorCopy, programs.floor, self, contenderFirst, area, empty);
-    for (const Launch* launch : {&p.contender, &p.floor, &s.contender, &s.floor}) missed += launch->paintedMs < 0;
-    Record(p.contender, visible.contender, painted.contender, cpu.contender);
-    Record(p.floor, visible.floor, painted.floor, cpu.floor);
-    Record(s.contender, selfVisible.contender, selfPainted.contender, selfCpu.contender);
-    Record(s.floor, selfVisible.floor, selfPainted.floor, selfCpu.floor);
-    std::fprintf(stderr, "start-up round %d: tremblix %.0f, floor %.0f; copy %.0f, floor %.0f ms\n", i + 1,
-                 p.contender.paintedMs, p.floor.paintedMs, s.contender.paintedMs, s.floor.paintedMs);
+    Launch launch[kContestants];
+    const int* order = OrderOfRound(i);
+    for (int k = 0; k < kContestants; ++k) {
+      const int p = order[k];
+      launch[p] = Measure(paths[p], area, looks[p], empty);
+      missed += launch[p].paintedMs < 0;
+    }
+    auto visibleOf = [&](int p) { return launch[p].paintedMs < 0 ? -1 : launch[p].visibleMs; };
+    auto cpuOf = [&](int p) { return launch[p].paintedMs < 0 ? -1 : launch[p].cpuMs; };
+    visible.Add(visibleOf(kProgram), visibleOf(kFloor), visibleOf(kCopy));
+    painted.Add(launch[kProgram].paintedMs, launch[kFloor].paintedMs, launch[kCopy].paintedMs);
+    cpu.Add(cpuOf(kProgram), cpuOf(kFloor), cpuOf(kCopy));
+    std::fprintf(stderr, "start-up round %d: tremblix %.0f, floor %.0f, copy %.0f ms\n", i + 1,
+                 launch[kProgram].paintedMs, launch[kFloor].paintedMs, launch[kCopy].paintedMs);
   }
   result.rounds = rounds;
-  result.visibleMs = FigureOf(visible);
-  result.paintedMs = {FigureOf(painted), FigureOf(selfPainted)};
-  result.cpuMs = FigureOf(cpu);
+  result.visibleMs = visible.Figures().program;
+  result.paintedMs = painted.Figures();
+  result.cpuMs = cpu.Figures().program;
   if (missed > 0) {
     char text[160];
     std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look", missed,
-                  4 * rounds);
+                  kContestants * rounds);
     result.note = text;
   }
   return result;
