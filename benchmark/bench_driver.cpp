@@ -20,7 +20,7 @@ namespace {
 // more either way, so the bound needs many pairs to come near the median: as many as fit
 // in about twelve minutes for the whole ./bench, in whole turns of the six orders of a
 // round's three programs (OrderOfRound).
-constexpr int kStartUpRounds = 48;
+constexpr int kStartUpRounds = 120;
 constexpr int kIdleRounds = 12;
 constexpr double kRequiredGoal = 1.05;
 constexpr double kIdleCpuGoalPercent = 1.0;

@@ -23,7 +23,7 @@ constexpr DWORD kStableGapMs = 300;
 constexpr double kPaintDeadlineMs = 15000;
 constexpr double kEmptyDeadlineMs = 3000;
 // Between launches: the last program's exit must not overlap the next one's start.
-constexpr DWORD kQuietMs = 300;
+constexpr DWORD kQuietMs = 100;
 
 // Each launch is ended as soon as it has been measured, and every program alike: closed
 // by WM_CLOSE, a captioned window takes about 2 s to leave Xvfb's screen where no window

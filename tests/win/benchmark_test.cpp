@@ -405,6 +405,49 @@ TEST(BenchmarkFigure, WithinGoalOnlyWhenMeasuredAndTheBoundAtMostTheGoal) {
   }
 }
 
+// The self-check is taken with the judged figure's own pairing: the copy's measure and the
+// program's are each paired with the floor of the same round.
+TEST(BenchmarkSelfCheck, PairsTheCopyWithTheFloorAsTheProgramIs) {
+  bench::Rounds rounds;
+  rounds.Add(105, 100, 99);
+  rounds.Add(-1, 100, 102);  // the program's launch not measured: the copy's pair stays
+  rounds.Add(220, 200, 200);
+  const bench::Judged figures = rounds.Figures();
+  EXPECT_EQ(figures.program.ratios.pairs, 2);
+  EXPECT_NEAR(figures.program.ratios.median, (1.05 + 1.1) / 2, 1e-9);
+  EXPECT_EQ(figures.self.ratios.pairs, 3);
+  EXPECT_NEAR(figures.self.ratios.median, 1.0, 1e-9);
+  EXPECT_NEAR(figures.self.ratios.least, 0.99, 1e-9);
+  EXPECT_NEAR(figures.self.ratios.most, 1.02, 1e-9);
+}
+
+// Which program starts first in a round is part of what a pair measures: over every six
+// rounds the program and the copy each start before the floor three times, and each of the
+// three starts in every place twice.
+TEST(BenchmarkSelfCheck, RoundOrdersTreatTheProgramAndTheCopyAlike) {
+  for (const int first : {0, 6, 12}) {
+    SCOPED_TRACE(first);
+    int beforeFloor[bench::kContestants] = {};
+    int inPlace[bench::kContestants][bench::kContestants] = {};
+    for (int round = first; round < first + 6; ++round) {
+      const int* order = bench::OrderOfRound(round);
+      int placeOf[bench::kContestants] = {-1, -1, -1};
+      for (int k = 0; k < bench::kContestants; ++k) {
+        ASSERT_GE(order[k], 0);
+        ASSERT_LT(order[k], bench::kContestants);
+        ASSERT_EQ(placeOf[order[k]], -1);  // each program once a round
+        placeOf[order[k]] = k;
+        ++inPlace[order[k]][k];
+      }
+      for (const int p : {bench::kProgram, bench::kCopy}) beforeFloor[p] += placeOf[p] < placeOf[bench::kFloor];
+    }
+    EXPECT_EQ(beforeFloor[bench::kProgram], 3);
+    EXPECT_EQ(beforeFloor[bench::kCopy], 3);
+    for (int p = 0; p < bench::kContestants; ++p)
+      for (int k = 0; k < bench::kContestants; ++k) EXPECT_EQ(inPlace[p][k], 2) << p << " in place " << k;
+  }
+}
+
 // The rhythm is judged against the required floor in the same window: Wine's timer
 // catches up in both, so bursts count only beyond the floor's own and a small margin.
 TEST(BenchmarkRhythm, HoldsAgainstTheFloorsOwnRhythm) {
