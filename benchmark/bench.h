@@ -15,8 +15,8 @@ namespace bench {
 using harness::NowMs;
 double Median(std::vector<double> values);
 
-// Measures taken in pairs, a contender's and its floor's in the same round, started,
-// restarted and measured the same way and in alternating order, so that whatever else
+// Measures taken in pairs, a contender's and the floor's in the same round, started,
+// restarted and measured the same way, in orders that take turns, so that whatever else
 // the machine does at that moment slows both: the ratio of each pair, and their median,
 // least and greatest. Entry i of each list is round i; a measure that was not taken (0
 // or less) leaves its pair out.
@@ -86,9 +86,6 @@ using harness::Process;
 using harness::WindowsPath;
 // The measured programs are GUI programs: no console window for them.
 inline const harness::StartOptions kNoConsole{{}, {}, CREATE_NO_WINDOW};
-inline harness::StartOptions WithArguments(const std::string& arguments) {
-  return {arguments, {}, CREATE_NO_WINDOW};
-}
 // The first visible top-level window of a started program, looked for every millisecond
 // (start-up is timed by it); null when none came or the program ended.
 HWND FirstWindow(const Process& program, double deadlineMs = harness::kStartDeadlineMs);
