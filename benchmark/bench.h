@@ -15,48 +15,85 @@ namespace bench {
 using harness::NowMs;
 double Median(std::vector<double> values);
 
-// Launches taken in pairs, the program's and a floor's one after the other, so that
-// whatever else the machine does at that moment slows both: the ratio of each pair, and
-// their median, least and greatest. Entry i of each list is round i; a launch that was
-// not measured (0 or less) leaves its pair out.
+// Measures taken in pairs, a contender's and the floor's in the same round, started,
+// restarted and measured the same way, in orders that take turns, so that whatever else
+// the machine does at that moment slows both: the ratio of each pair, and their median,
+// least and greatest. Entry i of each list is round i; a measure that was not taken (0
+// or less) leaves its pair out.
 struct PairedRatios {
   double median = 0;
   double least = 0;
   double most = 0;
   int pairs = 0;
+  double upper = 0;  // the 90 % upper bound of the median (UpperBoundOfMedian)
 };
-PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor);
-// "start-up median ratio vs required floor: 1.04 (min 0.97, max 1.12, 9 pairs)"
-std::string RatioLine(const char* measure, const PairedRatios& ratios, const char* floorName);
-std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName = "required floor");
+PairedRatios RatiosOfPairs(const std::vector<double>& contender, const std::vector<double>& floor);
+// The one-sided 90 % upper bound of the median of `ratios` by a bootstrap over them: the
+// 90th percentile of the medians of kResamples resamples of their own size, drawn with
+// replacement by a fixed generator, so the same pairs always give the same bound.
+inline constexpr int kResamples = 10000;
+double UpperBoundOfMedian(const std::vector<double>& ratios);
+// "clicking CPU median ratio vs required floor: 1.017 (min 0.97, max 1.08, 12 pairs;
+// 90 % upper bound 1.031)"
+std::string RatioLine(const char* measure, const PairedRatios& ratios, const char* floorName = "required floor");
 // A figure meets a goal of at most `most` times its floor when some pair was measured and
-// the median of the pairs' ratios is no more than that.
+// the 90 % upper bound of the median of the pairs' ratios is no more than that.
 bool WithinGoal(const PairedRatios& ratios, double most);
 
-// One measure of the program and of each floor, round by round: entry i of each list is
-// round i, 0 or less where it was not measured. The required floor does what the program
-// must; the themed and bare floors show where that stands.
+// The required floor judged against a copy of itself with the same pairing and rounds:
+// the measurement is trusted when every such median is within kSelfCheckMargin of 1.
+inline constexpr double kSelfCheckMargin = 0.02;
+bool SelfCheckHolds(const PairedRatios& self);
+// "self-check clicking CPU: 1.004 (min 0.95, max 1.06, 12 pairs)"
+std::string SelfCheckLine(const char* measure, const PairedRatios& self);
+
+// One measure of a contender and of the floor, round by round: entry i of each list is
+// round i, 0 or less where it was not measured.
 struct Series {
-  std::vector<double> program, required, themed, bare;
+  std::vector<double> contender, floor;
 };
-// The medians of each, and the program's ratio to each floor as medians of the rounds' pairs.
+// The medians of each, and the contender's ratio to the floor as medians of the rounds' pairs.
 struct Figure {
-  double program = 0, required = 0, themed = 0, bare = 0;
-  PairedRatios vsRequired, vsThemed, vsBare;
+  double contender = 0, floor = 0;
+  PairedRatios ratios;
 };
 Figure FigureOf(const Series& series);
+// A judged figure: the program against the required floor, and the floor's copy against
+// the floor in the same rounds.
+struct Judged {
+  Figure program;
+  Figure self;
+};
+
+// Each round measures three programs the same way: the program, the required floor and a
+// copy of the floor's file. The program and the copy are each paired with the floor of
+// their round, so the self-check is taken with the very pairing and rounds the judged
+// figure is.
+enum Contestant { kProgram, kFloor, kCopy, kContestants };
+// The order a round starts them in: every order of the three in turn, so that over six
+// rounds the program and the copy each start before the floor three times, and each of
+// the three starts first, second and third twice.
+const int* OrderOfRound(int round);
+// One measure of the three, round by round (0 or less where it was not taken).
+struct Rounds {
+  std::vector<double> of[kContestants];
+  void Add(double program, double floor, double copy);
+  Judged Figures() const;  // the program's pairs with the floor, and the copy's
+};
 
 // Programs are started through the harness: harness::Process, harness::Tremblix.
 using harness::Process;
 using harness::WindowsPath;
 // The measured programs are GUI programs: no console window for them.
 inline const harness::StartOptions kNoConsole{{}, {}, CREATE_NO_WINDOW};
-inline harness::StartOptions WithArguments(const std::string& arguments) {
-  return {arguments, {}, CREATE_NO_WINDOW};
-}
 // The first visible top-level window of a started program, looked for every millisecond
 // (start-up is timed by it); null when none came or the program ended.
 HWND FirstWindow(const Process& program, double deadlineMs = harness::kStartDeadlineMs);
+// Where the measured windows go when more than one is up: at the screen's centre, where
+// each starts, above it or below it, clear of the recording targets at the screen's
+// sides, so that none covers another's label.
+enum class WindowPlace { kCentre, kAbove, kBelow };
+void PlaceWindow(HWND window, WindowPlace place);
 
 struct Usage {
   double cpuMs = -1;             // user and kernel time so far, all threads
@@ -92,6 +129,7 @@ class ProcessUsage {
  public:
   ProcessUsage(const std::string& program, HANDLE process);
   Usage Read() const;
+  double CpuMs() const;  // Read().cpuMs alone, quick enough to read beside another's
 
  private:
   HANDLE process_;
@@ -118,9 +156,10 @@ class ScreenArea {
   unsigned* bits_ = nullptr;
 };
 
-// tremblix.exe's own controls, driven from outside as a user would: the handle box
-// set to `target`, the interval box to `periodMs`, then the Start/Stop button pressed. True when the
-// button then reads "停止".
+// The main window's controls, driven from outside as a user would: the handle box set to
+// `target`, the interval box to `periodMs`, then the Start/Stop button pressed. True when
+// the button then reads "停止". The required floor has the same controls by the same
+// control IDs, and is driven by the same calls.
 bool StartClicking(HWND mainWindow, HWND target, int periodMs);
 // Presses the Start/Stop button again; true when it reads "开始".
 bool StopClicking(HWND mainWindow);
@@ -128,44 +167,40 @@ bool StopClicking(HWND mainWindow);
 // The paths of what is measured (Windows paths).
 struct Programs {
   std::string tremblix;
-  std::string floorWindow;
-  std::string floorClicker;
-  std::string floorThemed;    // floorWindow with the program's manifest and one button
-  std::string floorRequired;  // the themed floor with the main window's texts, inside OLE
-  std::string floorRequiredClicker;  // floorClicker reading the handle box on each tick
+  std::string floor;      // the required floor (floor_required.cpp)
+  std::string floorCopy;  // a copy of its file, for the self-check
 };
+// A copy of the floor's file beside it, for the self-check: a second file, so that its
+// process is told from the floor's by its command line. Empty when it cannot be made.
+std::string CopyOfFloor(const std::string& floor);
 
-// Figures of the program and its floor, measured at the same time (for the rhythm, the
-// required clicker).
+// Figures of the program and its floor, measured at the same time.
 struct Pair {
   double program = 0;
   double floor = 0;
 };
 
 struct StartUp {
-  Figure visibleMs;  // process creation to the window being visible
-  Figure paintedMs;  // ... to its client area showing what it will show: the judged one
-  Figure cpuMs;      // the process's CPU time by then
-  int launches = 0;
+  Judged paintedMs;  // process creation to its client area showing what it will show
+  Figure visibleMs;  // ... to the window being visible (context)
+  Figure cpuMs;      // the process's CPU time by then (context)
+  int rounds = 0;
   std::string note;  // empty when every launch was measured
 };
-StartUp MeasureStartUp(const Programs& programs, int launches);
+StartUp MeasureStartUp(const Programs& programs, int rounds);
 
 struct IdleCost {
-  Figure peakWorkingSetKb;  // after kIdleBeforeMemoryMs, all floors beside
-  Figure privateAsWindowsKb;  // judged
+  Judged peakWorkingSetKb;    // after kIdleBeforeMemoryMs
+  Judged privateAsWindowsKb;  // the image's writable pages only, as Windows counts it
   Figure privateKb;           // raw, as context
-  // Clicking every 10 ms over cpuWindowMs, in windows with the timers started anew:
-  // "required" is the required clicker (judged), "bare" the bare timer (no themed one),
-  // each beside the program in windows of its own; vsBare pairs the bare timer with the
-  // program's CPU time in those windows.
-  Figure clickingCpuMs;
-  // Over cpuWindowMs in the first round, each with its window shown: the program and the
-  // bare floor, and the required floor; -1 where it could not be read.
-  Pair stoppedCpuMs;
-  double stoppedRequiredCpuMs = -1;
-  double cpuWindowMs = 0;
-  int clickingWindows = 0;  // the windows, each with the timers started anew, of one round's clicking
+  // Clicking every 10 ms in clickingWindows windows of windowMs each, all three programs
+  // restarted in place (Stop, Start) before each window.
+  Judged clickingCpuMs;
+  double windowMs = 0;
+  int clickingWindows = 0;
+  // Over stoppedMs in the first round, all three idle: the program and the floor.
+  Pair stoppedCpuMs{-1, -1};
+  double stoppedMs = 0;
   int rounds = 0;
   std::string note;
 };
@@ -189,7 +224,7 @@ struct Presses {
   int catchUps = 0;  // bursts that only make up for the late press before them
 };
 Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
-// The rhythm is judged against the required clicker's own in the same window: a rate of
+// The rhythm is judged against the required floor's own in the same window: a rate of
 // at least `leastRate` times its rate, and no more bursts than it had but for a margin of
 // SpareBursts: Wine's timer makes up for a late tick in both alike, and on a busy machine
 // one more late tick in one of them is noise. A program that bunches its clicks every few
@@ -205,7 +240,7 @@ struct ClickRhythm {
 };
 ClickRhythm MeasureClickRhythm(const Programs& programs);
 
-// Holds the program and the required clicker clicking every 10 ms for `seconds`, for a
+// Holds the program and the required floor clicking every 10 ms for `seconds`, for a
 // profiler outside Wine; what went wrong, or empty.
 std::string HoldClickingLoad(const Programs& programs, int seconds);
 
@@ -229,11 +264,11 @@ struct TickCost {
   double codePageUs = 0;    // ... of which the text through code page 936
   double numberUs = 0;      // the text-to-number conversion and the integer truncation
   double postsUs = 0;       // the three posts
-  double floorTickUs = 0;   // the required clicker's: text into a fixed buffer, its digit loop, three posts
+  double floorTickUs = 0;   // the required floor's: its reading of the handle box, three posts
   double floorTextUs = 0;
   double floorNumberUs = 0;
   double colourTickUs = 0;       // the colour tick and the repaint it leaves for the loop
-  double floorColourTickUs = 0;  // the required clicker's: a static label invalidated
+  double floorColourTickUs = 0;  // the required floor's: its transparent label redrawn
   double setColourUs = 0;        // the program's colour set: the window erased under the label
   double labelPaintUs = 0;       // the contact label's own paint
   int samples = 0;

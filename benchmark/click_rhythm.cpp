@@ -1,7 +1,7 @@
 // Click rhythm: the presses tremblix.exe delivers to a recording target at a given
-// period, beside the required clicker: a timer that reads the handle box and posts the
-// same three messages at the same period.
-// Both run at the same time, each against its own target, so noise hits both alike.
+// period, beside the required floor clicking at the same period, both started and
+// stopped by the same presses of their Start/Stop buttons. Both run at the same time,
+// each against its own target, so noise hits both alike.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kPeriodsMs[] = {10, 20, 50, 100};
 constexpr DWORD kWindowMs = 5000;
-constexpr double kRhythmGoal = 0.98;  // the least rate, as a share of the required clicker's
+constexpr double kRhythmGoal = 0.98;  // the least rate, as a share of the required floor's
 constexpr double kFirstPressDeadlineMs = 15000;
 constexpr double kControlTimeoutMs = 5000;
 // Away from the centred windows and from each other.
@@ -111,11 +111,14 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
   ClickRhythm result;
   result.windowMs = kWindowMs;
   Process program(programs.tremblix, kNoConsole);
+  Process floor(programs.floor, kNoConsole);
   const HWND mainWindow = FirstWindow(program);
-  if (!mainWindow) {
-    result.note = "click rhythm: tremblix.exe showed no window";
+  const HWND floorWindow = FirstWindow(floor);
+  if (!mainWindow || !floorWindow) {
+    result.note = "click rhythm: a program showed no window";
     return result;
   }
+  PlaceWindow(floorWindow, WindowPlace::kAbove);
   // One pair of targets for every period: the ring holds far more than all the presses.
   harness::RecordingTarget programTarget("bench-program-clicks", kProgramTargetPlace);
   harness::RecordingTarget floorTarget("bench-floor-clicks", kFloorTargetPlace);
@@ -126,13 +129,14 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
   for (const int period : kPeriodsMs) {
     const std::string suffix = std::to_string(period);
     const int programPresses = PressCount(programTarget), floorPresses = PressCount(floorTarget);
-    if (!StartClicking(mainWindow, programTarget.Window(), period)) {
-      result.note = "click rhythm: tremblix.exe's controls did not answer";
+    if (!StartClicking(mainWindow, programTarget.Window(), period) ||
+        !StartClicking(floorWindow, floorTarget.Window(), period)) {
+      result.note = "click rhythm: the controls did not answer";
       break;
     }
-    Process floor(programs.floorRequiredClicker, WithArguments(harness::HandleText(floorTarget.Window()) + " " + suffix));
     if (!WaitForPresses(programTarget, programPresses, floorTarget, floorPresses)) {
       StopClicking(mainWindow);
+      StopClicking(floorWindow);
       result.note = "click rhythm: no presses arrived at " + suffix + " ms";
       break;
     }
@@ -142,7 +146,7 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
     const std::vector<recording::Entry> programEntries = programTarget.Entries();
     const std::vector<recording::Entry> floorEntries = floorTarget.Entries();
     StopClicking(mainWindow);
-    floor.Close(nullptr);  // it ends on WM_QUIT to its thread
+    StopClicking(floorWindow);
 
     const Presses p = PressesSince(programEntries, programFrom, period);
     const Presses f = PressesSince(floorEntries, floorFrom, period);
@@ -157,6 +161,8 @@ ClickRhythm MeasureClickRhythm(const Programs& programs) {
     result.periods.push_back(rhythm);
     std::fprintf(stderr, "click rhythm %d ms: %d / %d presses\n", period, p.count, f.count);
   }
+  program.Close(mainWindow);
+  floor.Close(floorWindow);
   return result;
 }
 

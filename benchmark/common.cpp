@@ -1,6 +1,9 @@
-// The median of a measurement, a started program's first window, and the screen read-back.
+// The medians of measurements and their bounds, the self-check, a started program's first
+// window, and the screen read-back.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "benchmark/bench.h"
 
@@ -13,32 +16,60 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-PairedRatios RatiosOfPairs(const std::vector<double>& program, const std::vector<double>& floor) {
+double UpperBoundOfMedian(const std::vector<double>& ratios) {
+  if (ratios.empty()) return 0;
+  // A fixed seed: the bound is a function of the pairs, not of the run.
+  std::mt19937 draw(20261218);
+  const size_t n = ratios.size();
+  std::vector<double> resample(n), medians;
+  medians.reserve(kResamples);
+  for (int r = 0; r < kResamples; ++r) {
+    for (double& value : resample) value = ratios[draw() % n];
+    medians.push_back(Median(resample));
+  }
+  std::sort(medians.begin(), medians.end());
+  // The least median that at least 90 % of the resamples' medians do not exceed.
+  const auto at = static_cast<size_t>(std::ceil(0.9 * kResamples)) - 1;
+  return medians[at];
+}
+
+PairedRatios RatiosOfPairs(const std::vector<double>& contender, const std::vector<double>& floor) {
   std::vector<double> ratios;
-  for (size_t i = 0; i < program.size() && i < floor.size(); ++i)
-    if (program[i] > 0 && floor[i] > 0) ratios.push_back(program[i] / floor[i]);
+  for (size_t i = 0; i < contender.size() && i < floor.size(); ++i)
+    if (contender[i] > 0 && floor[i] > 0) ratios.push_back(contender[i] / floor[i]);
   PairedRatios result;
   if (ratios.empty()) return result;
   result.median = Median(ratios);
   result.least = *std::min_element(ratios.begin(), ratios.end());
   result.most = *std::max_element(ratios.begin(), ratios.end());
   result.pairs = static_cast<int>(ratios.size());
+  result.upper = UpperBoundOfMedian(ratios);
   return result;
 }
 
-// The median to three places: judged against a goal of two, 1.054 would read as 1.05.
+// The median and its bound to three places: judged against a goal of two, 1.054 would
+// read as 1.05.
 std::string RatioLine(const char* measure, const PairedRatios& ratios, const char* floorName) {
-  char text[200];
-  std::snprintf(text, sizeof text, "%s median ratio vs %s: %.3f (min %.2f, max %.2f, %d pairs)", measure,
-                floorName, ratios.median, ratios.least, ratios.most, ratios.pairs);
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "%s median ratio vs %s: %.3f (min %.2f, max %.2f, %d pairs; 90 %% upper bound %.3f)", measure,
+                floorName, ratios.median, ratios.least, ratios.most, ratios.pairs, ratios.upper);
   return text;
 }
 
-std::string StartUpRatioLine(const PairedRatios& ratios, const char* floorName) {
-  return RatioLine("start-up", ratios, floorName);
+bool WithinGoal(const PairedRatios& ratios, double most) { return ratios.pairs > 0 && ratios.upper <= most; }
+
+bool SelfCheckHolds(const PairedRatios& self) {
+  // A hair over the margin, so that a ratio of exactly 1.02 holds despite its rounding.
+  return self.pairs > 0 && std::fabs(self.median - 1) <= kSelfCheckMargin + 1e-9;
 }
 
-bool WithinGoal(const PairedRatios& ratios, double most) { return ratios.pairs > 0 && ratios.median <= most; }
+std::string SelfCheckLine(const char* measure, const PairedRatios& self) {
+  char text[200];
+  std::snprintf(text, sizeof text, "self-check %s: %.3f (min %.2f, max %.2f, %d pairs)", measure, self.median,
+                self.least, self.most, self.pairs);
+  return text;
+}
 
 Figure FigureOf(const Series& series) {
   auto medianOfMeasured = [](const std::vector<double>& values) {
@@ -48,19 +79,48 @@ Figure FigureOf(const Series& series) {
     return Median(measured);
   };
   Figure figure;
-  figure.program = medianOfMeasured(series.program);
-  figure.required = medianOfMeasured(series.required);
-  figure.themed = medianOfMeasured(series.themed);
-  figure.bare = medianOfMeasured(series.bare);
-  figure.vsRequired = RatiosOfPairs(series.program, series.required);
-  figure.vsThemed = RatiosOfPairs(series.program, series.themed);
-  figure.vsBare = RatiosOfPairs(series.program, series.bare);
+  figure.contender = medianOfMeasured(series.contender);
+  figure.floor = medianOfMeasured(series.floor);
+  figure.ratios = RatiosOfPairs(series.contender, series.floor);
   return figure;
+}
+
+const int* OrderOfRound(int round) {
+  static constexpr int kOrders[6][kContestants] = {{kProgram, kFloor, kCopy}, {kFloor, kCopy, kProgram},
+                                                   {kCopy, kProgram, kFloor}, {kProgram, kCopy, kFloor},
+                                                   {kCopy, kFloor, kProgram}, {kFloor, kProgram, kCopy}};
+  return kOrders[round % 6];
+}
+
+void Rounds::Add(double program, double floor, double copy) {
+  of[kProgram].push_back(program);
+  of[kFloor].push_back(floor);
+  of[kCopy].push_back(copy);
+}
+
+Judged Rounds::Figures() const {
+  return {FigureOf({of[kProgram], of[kFloor]}), FigureOf({of[kCopy], of[kFloor]})};
+}
+
+std::string CopyOfFloor(const std::string& floor) {
+  const size_t dot = floor.rfind('.');
+  const std::string copy = (dot == std::string::npos ? floor : floor.substr(0, dot)) + "_copy.exe";
+  return CopyFileA(floor.c_str(), copy.c_str(), FALSE) ? copy : std::string();
 }
 
 HWND FirstWindow(const Process& program, double deadlineMs) {
   if (!program.Started()) return nullptr;
   return harness::WaitForWindow(program.Id(), program.Handle(), nullptr, nullptr, deadlineMs, 1);
+}
+
+void PlaceWindow(HWND window, WindowPlace place) {
+  RECT now;
+  if (!GetWindowRect(window, &now)) return;
+  const int width = now.right - now.left, height = now.bottom - now.top;
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  const int middle = place == WindowPlace::kAbove ? screen / 4 : place == WindowPlace::kBelow ? screen * 3 / 4 : screen / 2;
+  SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, middle - height / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 ScreenArea::ScreenArea(const RECT& area) : area_(area) {

@@ -1,7 +1,11 @@
 // Memory after idling, and the CPU time a program uses while it waits or clicks, in
-// rounds: each round starts the program beside its floors anew, so each gives one pair
-// per floor, and the figures judged are the medians of the pairs' ratios.
-#include <cstdint>
+// rounds. Each round starts the program, the required floor and the floor's copy anew,
+// in the round's order, and all three are measured the same way at the same time: the
+// program is judged by its pairs with the floor, the self-check by the copy's. They click
+// in place: before each window all three are restarted (Stop, Start) as a user restarts
+// the program, so each window has every timer started anew. A user starts the program
+// once and clicks for as long as it runs, so what clicking costs is a running program's
+// time while its timer runs, not a new process's start-up tail.
 #include <cstdio>
 #include <memory>
 
@@ -12,164 +16,135 @@ namespace bench {
 namespace {
 
 constexpr DWORD kIdleBeforeMemoryMs = 3000;
-constexpr DWORD kCpuWindowMs = 10000;
+constexpr DWORD kStoppedMs = 10000;
 constexpr int kClickPeriodMs = 10;
-constexpr DWORD kClickerStartMs = 500;  // past the clickers' own start-up
-constexpr RECT kProgramTargetPlace = {20, 20, 420, 520};
-constexpr RECT kRequiredTargetPlace = {440, 540, 840, 780};
-constexpr RECT kBareTargetPlace = {860, 20, 1260, 520};
+// Two copies of one program clicking side by side differ by about a tenth in a second's
+// CPU time, either way, and the spread narrows as the root of the time measured: a
+// round's clicking is kClickingWindows windows of 1 s, each with the timers started anew,
+// and the rounds' pairs are what the median and its bound are taken over. A window is a
+// whole number of colour periods (500 ms), so each holds as many colour ticks of all.
+constexpr int kClickingWindows = 28;
+constexpr DWORD kWindowMs = 1000;
+// After a restart: its own messages and repaints handled before the window opens.
+constexpr DWORD kRestartSettleMs = 150;
+// Each program clicks its own target, away from the windows at the screen's middle.
+constexpr RECT kTargetPlaces[kContestants] = {{20, 20, 420, 380}, {860, 20, 1260, 380}, {20, 420, 420, 780}};
 
-// The clicking CPU time is summed over this many windows, each with both timers started
-// anew: what a timer's start fixes (its offset, the order of the wake-ups) holds for as
-// long as it runs, and one start can put the pair's ratio a tenth either way.
-constexpr int kClickingWindows = 5;
-
-// The CPU time each process uses over the same window; -1 where it cannot be read.
+// The CPU time of each over the same window, in the order given; -1 where one cannot be
+// read. They are read in the same order before and after, so each over the same span.
 std::vector<double> CpuOver(const std::vector<const ProcessUsage*>& usages, DWORD windowMs) {
   std::vector<double> before;
-  for (const ProcessUsage* usage : usages) before.push_back(usage->Read().cpuMs);
+  for (const ProcessUsage* usage : usages) before.push_back(usage->CpuMs());
   Sleep(windowMs);
   std::vector<double> used;
   for (size_t i = 0; i < usages.size(); ++i) {
-    const double after = usages[i]->Read().cpuMs;
+    const double after = usages[i]->CpuMs();
     used.push_back(before[i] < 0 || after < 0 ? -1 : after - before[i]);
   }
   return used;
 }
 
-// Started in the order given: the program and the floor it is judged against swap
-// places from round to round, so that neither always starts on a quieter machine.
-std::unique_ptr<Process> Start(const std::string& path) { return std::make_unique<Process>(path, kNoConsole); }
+double Sum(double total, double more) { return total < 0 || more < 0 ? -1 : total + more; }
 
-// -1 where a process's CPU time could not be read.
-struct ClickingCpu {
-  double programMs = 0;
-  double clickerMs = 0;
-  bool restarted = true;  // false when the program's clicking did not restart
+struct Running {
+  std::unique_ptr<Process> process;
+  HWND window = nullptr;
+  std::unique_ptr<ProcessUsage> usage;
+  Usage memory;
+  double clickingMs = 0;  // summed over the windows
+  double stoppedMs = -1;
 };
-
-// The program, already clicking, and one clicker clicking together for kCpuWindowMs in
-// all, in kClickingWindows windows: before each, the program's clicking restarts and a new
-// clicker starts, and neither start falls in a window.
-ClickingCpu ClickBeside(HWND mainWindow, const harness::RecordingTarget& programTarget,
-                        const ProcessUsage& programUsage, const std::string& clicker,
-                        const harness::RecordingTarget& clickerTarget) {
-  ClickingCpu total;
-  for (int window = 0; window < kClickingWindows; ++window) {
-    if (!StopClicking(mainWindow) || !StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
-      total.restarted = false;
-      return total;
-    }
-    Process process(clicker,
-                    WithArguments(harness::HandleText(clickerTarget.Window()) + " " + std::to_string(kClickPeriodMs)));
-    Sleep(kClickerStartMs);
-    const ProcessUsage usage(clicker, process.Handle());
-    const std::vector<double> used = CpuOver({&programUsage, &usage}, kCpuWindowMs / kClickingWindows);
-    process.Close(nullptr);  // the clickers end on WM_QUIT to their thread
-    total.programMs = total.programMs < 0 || used[0] < 0 ? -1 : total.programMs + used[0];
-    total.clickerMs = total.clickerMs < 0 || used[1] < 0 ? -1 : total.clickerMs + used[1];
-  }
-  return total;
-}
 
 }  // namespace
 
 IdleCost MeasureIdleCost(const Programs& programs, int rounds) {
   IdleCost result;
-  result.cpuWindowMs = kCpuWindowMs;
+  result.windowMs = kWindowMs;
   result.clickingWindows = kClickingWindows;
-  harness::RecordingTarget programTarget("bench-program-cpu", kProgramTargetPlace);
-  harness::RecordingTarget requiredTarget("bench-required-cpu", kRequiredTargetPlace);
-  harness::RecordingTarget bareTarget("bench-bare-cpu", kBareTargetPlace);
-  if (!programTarget.Started() || !requiredTarget.Started() || !bareTarget.Started()) {
-    result.note = "idle cost: a recording target did not start";
-    return result;
+  result.stoppedMs = kStoppedMs;
+  std::unique_ptr<harness::RecordingTarget> targets[kContestants];
+  const char* const names[kContestants] = {"bench-program-cpu", "bench-floor-cpu", "bench-copy-cpu"};
+  for (int p = 0; p < kContestants; ++p) {
+    targets[p] = std::make_unique<harness::RecordingTarget>(names[p], kTargetPlaces[p]);
+    if (!targets[p]->Started()) {
+      result.note = "idle cost: a recording target did not start";
+      return result;
+    }
   }
-  Series workingSet, privateAsWindowsKb, privateKb, clicking, besideBare;
-  for (int round = 0; round < rounds; ++round) {
-    const bool programFirst = round % 2 == 0;
-    std::unique_ptr<Process> program, required;
-    if (programFirst) program = Start(programs.tremblix);
-    required = Start(programs.floorRequired);
-    if (!programFirst) program = Start(programs.tremblix);
-    Process themed(programs.floorThemed, kNoConsole);
-    Process bare(programs.floorWindow, kNoConsole);
-    const HWND mainWindow = FirstWindow(*program);
-    const HWND requiredWindow = FirstWindow(*required);
-    const HWND themedWindow = FirstWindow(themed);
-    const HWND bareWindow = FirstWindow(bare);
-    if (!mainWindow || !requiredWindow || !themedWindow || !bareWindow) {
-      result.note = "idle cost: a program showed no window";
-      break;
+  const std::string paths[kContestants] = {programs.tremblix, programs.floor, programs.floorCopy};
+  Rounds workingSet, privateAsWindows, privateRaw, clicking;
+  for (int round = 0; round < rounds && result.note.empty(); ++round) {
+    const int* order = OrderOfRound(round);
+    Running running[kContestants];
+    for (int k = 0; k < kContestants; ++k)
+      running[order[k]].process = std::make_unique<Process>(paths[order[k]], kNoConsole);
+    for (int k = 0; k < kContestants; ++k) {
+      Running& r = running[order[k]];
+      r.window = FirstWindow(*r.process);
+      if (!r.window) {
+        result.note = "idle cost: a program showed no window";
+        break;
+      }
+      r.usage = std::make_unique<ProcessUsage>(paths[order[k]], r.process->Handle());
+      // Up at once: each takes the place of its start, so every program takes each.
+      PlaceWindow(r.window, static_cast<WindowPlace>(k));
     }
-    const ProcessUsage programUsage(programs.tremblix, program->Handle());
-    const ProcessUsage requiredUsage(programs.floorRequired, required->Handle());
-    const ProcessUsage themedUsage(programs.floorThemed, themed.Handle());
-    const ProcessUsage bareUsage(programs.floorWindow, bare.Handle());
+    if (!result.note.empty()) break;
+    std::vector<const ProcessUsage*> inOrder;
+    for (int k = 0; k < kContestants; ++k) inOrder.push_back(running[order[k]].usage.get());
     Sleep(kIdleBeforeMemoryMs);
-    const Usage now[] = {programUsage.Read(), requiredUsage.Read(), themedUsage.Read(), bareUsage.Read()};
-    workingSet.program.push_back(now[0].peakWorkingSetKb);
-    workingSet.required.push_back(now[1].peakWorkingSetKb);
-    workingSet.themed.push_back(now[2].peakWorkingSetKb);
-    workingSet.bare.push_back(now[3].peakWorkingSetKb);
-    privateAsWindowsKb.program.push_back(now[0].privateAsWindowsKb);
-    privateAsWindowsKb.required.push_back(now[1].privateAsWindowsKb);
-    privateAsWindowsKb.themed.push_back(now[2].privateAsWindowsKb);
-    privateAsWindowsKb.bare.push_back(now[3].privateAsWindowsKb);
-    privateKb.program.push_back(now[0].privateKb);
-    privateKb.required.push_back(now[1].privateKb);
-    privateKb.themed.push_back(now[2].privateKb);
-    privateKb.bare.push_back(now[3].privateKb);
-    std::fprintf(stderr,
-                 "idle cost round %d: working set %.0f / %.0f / %.0f / %.0f KB, private as Windows counts it "
-                 "%.0f / %.0f / %.0f / %.0f KB, raw %.0f / %.0f / %.0f / %.0f KB\n",
-                 round + 1, now[0].peakWorkingSetKb, now[1].peakWorkingSetKb, now[2].peakWorkingSetKb,
-                 now[3].peakWorkingSetKb, now[0].privateAsWindowsKb, now[1].privateAsWindowsKb,
-                 now[2].privateAsWindowsKb, now[3].privateAsWindowsKb, now[0].privateKb, now[1].privateKb,
-                 now[2].privateKb, now[3].privateKb);
-
+    for (int k = 0; k < kContestants; ++k) running[order[k]].memory = running[order[k]].usage->Read();
     if (round == 0) {
-      // Judged as under 1 % of a core, whatever the floors do.
-      const std::vector<double> stopped = CpuOver({&programUsage, &requiredUsage, &bareUsage}, kCpuWindowMs);
-      result.stoppedCpuMs = {stopped[0], stopped[2]};
-      result.stoppedRequiredCpuMs = stopped[1];
-      std::fprintf(stderr, "idle cost: stopped %.1f / %.1f / %.1f ms\n", stopped[0], stopped[1], stopped[2]);
+      const std::vector<double> stopped = CpuOver(inOrder, kStoppedMs);
+      for (int k = 0; k < kContestants; ++k) running[order[k]].stoppedMs = stopped[k];
+      result.stoppedCpuMs = {running[kProgram].stoppedMs, running[kFloor].stoppedMs};
     }
-    required->Close(requiredWindow);
-    themed.Close(themedWindow);
-    bare.Close(bareWindow);
 
-    // The judged pair clicks with no third clicker beside it: on two cores a third timer
-    // at the same period moved the pair's ratio more than the goal's margin. The bare
-    // clicker runs beside the program afterwards, as context.
-    if (!StartClicking(mainWindow, programTarget.Window(), kClickPeriodMs)) {
-      result.note = "idle cost: could not start clicking";
-      break;
+    for (int window = -1; window < kClickingWindows && result.note.empty(); ++window) {
+      // Stopped and started again in the round's order, turned by one place each window,
+      // so that each restarts first, second and third alike; then read in that order.
+      std::vector<int> now;
+      for (int k = 0; k < kContestants; ++k) now.push_back(order[(k + window + 1) % kContestants]);
+      bool restarted = true;
+      if (window >= 0)
+        for (const int p : now) restarted = restarted && StopClicking(running[p].window);
+      for (const int p : now)
+        restarted = restarted && StartClicking(running[p].window, targets[p]->Window(), kClickPeriodMs);
+      if (!restarted) {
+        result.note = "idle cost: the clicking did not start or restart";
+        break;
+      }
+      if (window < 0) continue;  // started: the windows follow, each after a restart
+      Sleep(kRestartSettleMs);
+      std::vector<const ProcessUsage*> usages;
+      for (const int p : now) usages.push_back(running[p].usage.get());
+      const std::vector<double> used = CpuOver(usages, kWindowMs);
+      for (int k = 0; k < kContestants; ++k) running[now[k]].clickingMs = Sum(running[now[k]].clickingMs, used[k]);
     }
-    const ClickingCpu judged =
-        ClickBeside(mainWindow, programTarget, programUsage, programs.floorRequiredClicker, requiredTarget);
-    const ClickingCpu context = ClickBeside(mainWindow, programTarget, programUsage, programs.floorClicker, bareTarget);
-    StopClicking(mainWindow);
-    program->Close(mainWindow);
-    if (!judged.restarted || !context.restarted) {
-      result.note = "idle cost: tremblix.exe's clicking did not restart";
-      break;
-    }
-    clicking.program.push_back(judged.programMs);
-    clicking.required.push_back(judged.clickerMs);
-    besideBare.program.push_back(context.programMs);
-    besideBare.bare.push_back(context.clickerMs);
-    std::fprintf(stderr, "idle cost round %d: clicking %.1f / %.1f ms, beside the bare clicker %.1f / %.1f ms\n",
-                 round + 1, judged.programMs, judged.clickerMs, context.programMs, context.clickerMs);
+    // Ended at once, all alike: closed, a window takes about 2 s to leave Xvfb's screen.
+    for (int k = 0; k < kContestants; ++k) running[order[k]].process->Kill();
+    if (!result.note.empty()) break;
+
+    const Running& program = running[kProgram];
+    const Running& floor = running[kFloor];
+    const Running& copy = running[kCopy];
+    workingSet.Add(program.memory.peakWorkingSetKb, floor.memory.peakWorkingSetKb, copy.memory.peakWorkingSetKb);
+    privateAsWindows.Add(program.memory.privateAsWindowsKb, floor.memory.privateAsWindowsKb,
+                         copy.memory.privateAsWindowsKb);
+    privateRaw.Add(program.memory.privateKb, floor.memory.privateKb, copy.memory.privateKb);
+    clicking.Add(program.clickingMs, floor.clickingMs, copy.clickingMs);
+    std::fprintf(stderr,
+                 "idle round %d (tremblix / floor / copy): working set %.0f / %.0f / %.0f KB, private as Windows "
+                 "counts it %.0f / %.0f / %.0f KB, clicking %.1f / %.1f / %.1f ms\n",
+                 round + 1, program.memory.peakWorkingSetKb, floor.memory.peakWorkingSetKb,
+                 copy.memory.peakWorkingSetKb, program.memory.privateAsWindowsKb, floor.memory.privateAsWindowsKb,
+                 copy.memory.privateAsWindowsKb, program.clickingMs, floor.clickingMs, copy.clickingMs);
     result.rounds = round + 1;
   }
-  result.peakWorkingSetKb = FigureOf(workingSet);
-  result.privateAsWindowsKb = FigureOf(privateAsWindowsKb);
-  result.privateKb = FigureOf(privateKb);
-  result.clickingCpuMs = FigureOf(clicking);
-  const Figure bare = FigureOf(besideBare);
-  result.clickingCpuMs.bare = bare.bare;
-  result.clickingCpuMs.vsBare = bare.vsBare;
+  result.peakWorkingSetKb = workingSet.Figures();
+  result.privateAsWindowsKb = privateAsWindows.Figures();
+  result.privateKb = privateRaw.Figures().program;
+  result.clickingCpuMs = clicking.Figures();
   return result;
 }
 

@@ -2,10 +2,13 @@
 // private bytes for another process (GetProcessTimes gives 0, PrivateUsage 0), so
 // under Wine they are read from the Linux process behind it, through the Z: drive:
 // its command line there is the Windows path of its program.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "benchmark/bench.h"  // <windows.h> before <psapi.h>
 
@@ -136,35 +139,47 @@ bool RunsProgram(std::string cmdline, const std::string& program) {
 
 ProcessUsage::ProcessUsage(const std::string& program, HANDLE process)
     : process_(process), image_(ImageLayoutOf(ReadWhole(program))) {
+  // Newest first: a program just started has one of the highest process ids, so it is
+  // found without reading the command line of every other process on a busy machine,
+  // and an older run of the same file still ending is not taken for it.
+  std::vector<unsigned long> ids;
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA((std::string(kProc) + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!std::isdigit(static_cast<unsigned char>(found.cFileName[0]))) continue;
-    const std::string folder = std::string(kProc) + found.cFileName + "\\";
-    if (RunsProgram(ReadWhole(folder + "cmdline"), program)) {
-      procFolder_ = folder;
-      break;
-    }
+    if (std::isdigit(static_cast<unsigned char>(found.cFileName[0])))
+      ids.push_back(std::strtoul(found.cFileName, nullptr, 10));
   } while (FindNextFileA(search, &found));
   FindClose(search);
+  std::sort(ids.begin(), ids.end(), std::greater<>());
+  for (const unsigned long id : ids) {
+    const std::string folder = std::string(kProc) + std::to_string(id) + "\\";
+    if (RunsProgram(ReadWhole(folder + "cmdline"), program)) {
+      procFolder_ = folder;
+      return;
+    }
+  }
+}
+
+double ProcessUsage::CpuMs() const {
+  if (procFolder_.empty()) return Read().cpuMs;
+  // Time on a CPU, in nanoseconds, of every thread.
+  WIN32_FIND_DATAA task;
+  const HANDLE search = FindFirstFileA((procFolder_ + "task\\*").c_str(), &task);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  double ns = 0;
+  do {
+    if (std::isdigit(static_cast<unsigned char>(task.cFileName[0])))
+      ns += std::strtod(ReadWhole(procFolder_ + "task\\" + task.cFileName + "\\schedstat").c_str(), nullptr);
+  } while (FindNextFileA(search, &task));
+  FindClose(search);
+  return ns / 1e6;
 }
 
 Usage ProcessUsage::Read() const {
   Usage usage;
   if (!procFolder_.empty()) {
-    // Time on a CPU, in nanoseconds, of every thread.
-    WIN32_FIND_DATAA task;
-    const HANDLE search = FindFirstFileA((procFolder_ + "task\\*").c_str(), &task);
-    if (search != INVALID_HANDLE_VALUE) {
-      double ns = 0;
-      do {
-        if (std::isdigit(static_cast<unsigned char>(task.cFileName[0])))
-          ns += std::strtod(ReadWhole(procFolder_ + "task\\" + task.cFileName + "\\schedstat").c_str(), nullptr);
-      } while (FindNextFileA(search, &task));
-      FindClose(search);
-      usage.cpuMs = ns / 1e6;
-    }
+    usage.cpuMs = CpuMs();
     usage.peakWorkingSetKb = FieldKb(ReadWhole(procFolder_ + "status"), "VmHWM:");
     const std::string rollup = ReadWhole(procFolder_ + "smaps_rollup");
     // Anonymous pages (heaps, stacks, written copies of image pages) are what Windows

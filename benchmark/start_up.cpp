@@ -6,7 +6,9 @@
 // visibility would only prove that the thread reached a message loop, not that the
 // paint (and the children's paints) happened, so it is not used. Each program's
 // settled look is learnt from one launch that is not counted; pixels that change
-// while settled (the contact label's colour, a caret) are left out.
+// while settled (the contact label's colour, a caret) are left out, and every program is
+// judged on one mask, the pixels that all show settled: none needs to finish drawing what
+// another is let off.
 #include <cstdio>
 
 #include "benchmark/bench.h"
@@ -14,16 +16,22 @@
 namespace bench {
 namespace {
 
-constexpr int kWindowWidth = 292;  // the main window's outer size; the floors' too
+constexpr int kWindowWidth = 292;  // the main window's outer size; the floor's too
 constexpr int kWindowHeight = 106;
 constexpr DWORD kSettleMs = 1500;
 constexpr DWORD kStableGapMs = 300;
 constexpr double kPaintDeadlineMs = 15000;
 constexpr double kEmptyDeadlineMs = 3000;
 // Between launches: the last program's exit must not overlap the next one's start.
-constexpr DWORD kQuietMs = 300;
+constexpr DWORD kQuietMs = 100;
 
-// All three programs centre their window on the primary screen.
+// Each launch is ended as soon as it has been measured, and every program alike: closed
+// by WM_CLOSE, a captioned window takes about 2 s to leave Xvfb's screen where no window
+// manager runs, and with those closings between them launches fell into two clusters
+// about 25 ms apart; ended at once, they gather within a few milliseconds.
+void End(Process& program) { program.Kill(); }
+
+// Every program measured centres its window on the primary screen.
 RECT CentredArea() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
@@ -60,6 +68,7 @@ Look Learn(const std::string& path, const ScreenArea& area, const std::vector<un
   const std::vector<unsigned> second = area.Read();
   Sleep(kStableGapMs);
   const std::vector<unsigned> third = area.Read();
+  End(program);
   for (size_t i = 0; i < first.size() && i < empty.size(); ++i) {
     if (first[i] == second[i] && second[i] == third[i] && first[i] != empty[i]) {
       look.where.push_back(i);
@@ -69,12 +78,37 @@ Look Learn(const std::string& path, const ScreenArea& area, const std::vector<un
   return look;
 }
 
+// The looks of a round's programs cut down to the pixels all of them show settled, each
+// with its own colours there: one mask for every program judged.
+std::vector<Look> OnOneMask(const std::vector<Look>& looks) {
+  std::vector<Look> masked(looks.size());
+  if (looks.empty()) return masked;
+  std::vector<size_t> at(looks.size(), 0);  // where each look's walk stands
+  for (size_t i = 0; i < looks[0].where.size(); ++i) {
+    const size_t pixel = looks[0].where[i];
+    bool inAll = true;
+    for (size_t l = 1; l < looks.size(); ++l) {
+      while (at[l] < looks[l].where.size() && looks[l].where[at[l]] < pixel) ++at[l];
+      inAll = inAll && at[l] < looks[l].where.size() && looks[l].where[at[l]] == pixel;
+    }
+    if (!inAll) continue;
+    masked[0].where.push_back(pixel);
+    masked[0].colour.push_back(looks[0].colour[i]);
+    for (size_t l = 1; l < looks.size(); ++l) {
+      masked[l].where.push_back(pixel);
+      masked[l].colour.push_back(looks[l].colour[at[l]]);
+    }
+  }
+  return masked;
+}
+
 struct Launch {
   double visibleMs = -1;
   double paintedMs = -1;
   double cpuMs = -1;  // the process's own CPU time by then: what contention cannot stretch
 };
 
+// One launch, after the last one's window has left the screen.
 Launch Measure(const std::string& path, const ScreenArea& area, const Look& look,
                const std::vector<unsigned>& empty) {
   WaitForQuiet(area, empty);
@@ -88,6 +122,7 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
     if (painted) {
       launch.paintedMs = NowMs() - program.CreatedAtMs();
       launch.cpuMs = ProcessUsage(path, program.Handle()).Read().cpuMs;
+      End(program);
       break;
     }
     Sleep(1);  // leave the machine to the program being measured
@@ -97,53 +132,49 @@ Launch Measure(const std::string& path, const ScreenArea& area, const Look& look
 
 }  // namespace
 
-StartUp MeasureStartUp(const Programs& programs, int launches) {
+StartUp MeasureStartUp(const Programs& programs, int rounds) {
   StartUp result;
-  // The program and the required floor it is judged against run one after the other, so
-  // each round gives one pair; which of the two goes first alternates from round to round,
-  // so that neither always follows the other's exit. The themed and bare floors close
-  // each round.
-  enum { kProgram, kRequired, kThemed, kBare, kAll };
-  const std::string paths[kAll] = {programs.tremblix, programs.floorRequired, programs.floorThemed,
-                                   programs.floorWindow};
-  const char* const names[kAll] = {"tremblix", "required", "themed", "bare"};
   const ScreenArea area(CentredArea());
   const std::vector<unsigned> empty = area.Read();
-  Look looks[kAll];
-  for (int p = 0; p < kAll; ++p) {
-    looks[p] = Learn(paths[p], area, empty);
-    if (looks[p].where.empty()) {
-      result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
-      return result;
-    }
+  const std::string paths[kContestants] = {programs.tremblix, programs.floor, programs.floorCopy};
+  std::vector<Look> learnt;
+  for (const std::string& path : paths) learnt.push_back(Learn(path, area, empty));
+  const std::vector<Look> looks = OnOneMask(learnt);
+  std::fprintf(stderr, "start-up: settled pixels tremblix %zu, floor %zu, copy %zu; %zu on the mask\n",
+               learnt[kProgram].where.size(), learnt[kFloor].where.size(), learnt[kCopy].where.size(),
+               looks[kFloor].where.size());
+  if (looks[kFloor].where.empty()) {
+    result.note = "start-up: a program showed no window, or nothing of it differed from the empty screen";
+    return result;
   }
 
-  Series visible, painted, cpu;
-  std::vector<double>* const visibleOf[kAll] = {&visible.program, &visible.required, &visible.themed, &visible.bare};
-  std::vector<double>* const paintedOf[kAll] = {&painted.program, &painted.required, &painted.themed, &painted.bare};
-  std::vector<double>* const cpuOf[kAll] = {&cpu.program, &cpu.required, &cpu.themed, &cpu.bare};
+  // Each round launches the three one after the other, in the round's order.
+  Rounds visible, painted, cpu;
   int missed = 0;
-  for (int i = 0; i < launches; ++i) {
-    const int order[kAll] = {i % 2 ? kRequired : kProgram, i % 2 ? kProgram : kRequired, kThemed, kBare};
-    for (const int p : order) {
-      const Launch launch = Measure(paths[p], area, looks[p], empty);
-      missed += launch.paintedMs < 0;
-      visibleOf[p]->push_back(launch.paintedMs < 0 ? -1 : launch.visibleMs);
-      paintedOf[p]->push_back(launch.paintedMs);
-      cpuOf[p]->push_back(launch.paintedMs < 0 ? -1 : launch.cpuMs);
-      std::fprintf(stderr, " %s %.0f/%.0f (cpu %.0f)", names[p], launch.visibleMs, launch.paintedMs,
-                   launch.cpuMs);
+  for (int i = 0; i < rounds; ++i) {
+    Launch launch[kContestants];
+    const int* order = OrderOfRound(i);
+    for (int k = 0; k < kContestants; ++k) {
+      const int p = order[k];
+      launch[p] = Measure(paths[p], area, looks[p], empty);
+      missed += launch[p].paintedMs < 0;
     }
-    std::fprintf(stderr, "\n");
+    auto visibleOf = [&](int p) { return launch[p].paintedMs < 0 ? -1 : launch[p].visibleMs; };
+    auto cpuOf = [&](int p) { return launch[p].paintedMs < 0 ? -1 : launch[p].cpuMs; };
+    visible.Add(visibleOf(kProgram), visibleOf(kFloor), visibleOf(kCopy));
+    painted.Add(launch[kProgram].paintedMs, launch[kFloor].paintedMs, launch[kCopy].paintedMs);
+    cpu.Add(cpuOf(kProgram), cpuOf(kFloor), cpuOf(kCopy));
+    std::fprintf(stderr, "start-up round %d: tremblix %.0f, floor %.0f, copy %.0f ms\n", i + 1,
+                 launch[kProgram].paintedMs, launch[kFloor].paintedMs, launch[kCopy].paintedMs);
   }
-  result.launches = launches;
-  result.visibleMs = FigureOf(visible);
-  result.paintedMs = FigureOf(painted);
-  result.cpuMs = FigureOf(cpu);
+  result.rounds = rounds;
+  result.visibleMs = visible.Figures().program;
+  result.paintedMs = painted.Figures();
+  result.cpuMs = cpu.Figures().program;
   if (missed > 0) {
     char text[160];
-    std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look",
-                  missed, kAll * launches);
+    std::snprintf(text, sizeof text, "start-up: %d of %d launches never showed their settled look", missed,
+                  kContestants * rounds);
     result.note = text;
   }
   return result;

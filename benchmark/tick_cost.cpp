@@ -1,18 +1,19 @@
 // What a click tick and a colour tick cost, call by call, beside what the required
-// clicker does for each: run in this process against the real main window, the click
+// floor does for each: run in this process against the real main window, the click
 // posted to a recording target in another process, as when clicking.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <string>
 
 #include "benchmark/bench.h"
+#include "benchmark/floor_label.h"
 #include "benchmark/floor_number.h"
 #include "clicker/clicker.h"
 #include "clicker/mouse_sender.h"
 #include "common/number.h"
-#include "common/random.h"
 #include "decor/decor.h"
 #include "form/main_window.h"
 #include "runtime/form.h"
@@ -65,17 +66,9 @@ double WithItsPaint(const std::function<void()>& tick) {
   return Median(us);
 }
 
-// The required clicker's label (benchmark/floor_clicker.cpp): a static control whose
-// text colour the parent gives at each paint.
-COLORREF floorColour = 0;
-
+// The required floor's label (benchmark/floor_label.h) in a window of the main window's
+// size and style.
 LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CTLCOLORSTATIC) {
-    const HDC dc = reinterpret_cast<HDC>(wParam);
-    SetTextColor(dc, floorColour);
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -89,12 +82,13 @@ struct FloorLabel {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = L"TremblixBenchTickFloor";
     RegisterClassW(&wc);
+    floor_label::Register(wc.hInstance);
+    floor_label::look.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     window = CreateWindowExW(0, wc.lpszClassName, L"tick floor", WS_CAPTION | WS_CLIPCHILDREN, 494, 150, 292, 106,
                              nullptr, nullptr, wc.hInstance, nullptr);
-    label = CreateWindowExW(0, L"STATIC", L"     Corvaneqq274618935",
-                            WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, 144, 32, 136, 16,
-                            window, nullptr, wc.hInstance, nullptr);
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    label = CreateWindowExW(WS_EX_TRANSPARENT, floor_label::kClass, L"     Corvaneqq274618935",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 144, 32, 136, 16, window, nullptr,
+                            wc.hInstance, nullptr);
     ShowWindow(window, SW_SHOWNOACTIVATE);
   }
   ~FloorLabel() { DestroyWindow(window); }
@@ -115,7 +109,7 @@ TickCost MeasureTickCost() {
   const HWND main = rt::WindowOf(*form);
   const HWND box = rt::ToHwnd(rt::WindowHandle(*form, form::kHandleBox));
   const HWND label = rt::ToHwnd(rt::WindowHandle(*form, form::kContactLabel));
-  // What a pick writes; the required clicker's part reads the same box.
+  // What a pick writes; the required floor's part reads the same box.
   rt::SetContent(*form, form::kHandleBox, harness::HandleText(target.Window()));
   if (!box || !label) {
     result.note = "tick cost: the handle box or contact label was not found";
@@ -138,17 +132,17 @@ TickCost MeasureTickCost() {
   result.postsUs = PerCall([&] { clicker::PostBackgroundClick(targetWindow, 105, 398); });
   result.readUs = PerCall([&] { gbk = rt::Content(*form, form::kHandleBox); });
 
-  // The required clicker's tick: a fixed buffer, its digit loop, the three posts.
+  // The required floor's tick: its reading of the box, the three posts.
   result.floorTextUs = PerCall([&] {
-    wchar_t content[64];
-    GetWindowTextW(box, content, 64);
+    wchar_t content[floor_number::kShortText];
+    GetWindowTextW(box, content, floor_number::kShortText);
     wide = content;
   });
-  result.floorNumberUs = PerCall([&] { handle = static_cast<int32_t>(FloorHandleNumber(wide.c_str())); });
+  char floorGbk[2 * floor_number::kShortText + 1];
+  const int floorLength = floor_number::GbkOf(wide.c_str(), static_cast<int>(wide.size()), floorGbk, 2 * floor_number::kShortText);
+  result.floorNumberUs = PerCall([&] { handle = floor_number::FromGbk(floorGbk, floorLength); });
   result.floorTickUs = PerCall([&] {
-    wchar_t content[64];
-    GetWindowTextW(box, content, 64);
-    const HWND to = rt::ToHwnd(static_cast<int32_t>(FloorHandleNumber(content)));
+    const HWND to = rt::ToHwnd(floor_number::In(box));
     PostMessageA(to, WM_MOUSEMOVE, MK_RBUTTON, kClickPoint);
     PostMessageA(to, WM_LBUTTONDOWN, MK_LBUTTON, kClickPoint);
     PostMessageA(to, WM_LBUTTONUP, 0, kClickPoint);
@@ -157,13 +151,11 @@ TickCost MeasureTickCost() {
 
   // The colour ticks with their repaint, then the program's parts on their own.
   result.colourTickUs = WithItsPaint([&] { decor::OnColourTick(*form); });
-  common::Random random;
   result.floorColourTickUs = WithItsPaint([&] {
-    const int32_t red = random.Between(0, 255);
-    const int32_t green = random.Between(0, 255);
-    const int32_t blue = random.Between(0, 255);
-    floorColour = common::Rgb(red, green, blue);
-    InvalidateRect(floor.label, nullptr, TRUE);
+    const int red = std::rand() % 256;
+    const int green = std::rand() % 256;
+    const int blue = std::rand() % 256;
+    floor_label::Recolour(floor.label, RGB(red, green, blue));
   });
   uint32_t colour = 0;
   result.setColourUs = PerCall([&] { rt::SetTextColor(*form, form::kContactLabel, colour++ & 0xFFFFFF); }, 1);

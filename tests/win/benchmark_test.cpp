@@ -132,25 +132,90 @@ TEST(BenchmarkStartUp, RatiosOfLaunchesTakenInPairs) {
   }
 }
 
-TEST(BenchmarkStartUp, RatioLineReadsAsTheTableDoes) {
+TEST(BenchmarkRatioLines, ReadAsTheTableDoes) {
   const struct {
+    const char* measure;
     bench::PairedRatios ratios;
     const char* line;
   } cases[] = {
-      {{1.0449, 0.971, 1.126, 9}, "start-up median ratio vs required floor: 1.045 (min 0.97, max 1.13, 9 pairs)"},
-      {{1.1, 1.1, 1.1, 1}, "start-up median ratio vs required floor: 1.100 (min 1.10, max 1.10, 1 pairs)"},
-      {{}, "start-up median ratio vs required floor: 0.000 (min 0.00, max 0.00, 0 pairs)"},
+      {"start-up", {1.0449, 0.971, 1.126, 9, 1.0612},
+       "start-up median ratio vs required floor: 1.045 (min 0.97, max 1.13, 9 pairs; 90 % upper bound 1.061)"},
+      {"clicking CPU", {1.016, 0.894, 1.105, 12, 1.03},
+       "clicking CPU median ratio vs required floor: 1.016 (min 0.89, max 1.10, 12 pairs; 90 % upper bound 1.030)"},
+      {"private memory", {1.1, 1.1, 1.1, 1, 1.1},
+       "private memory median ratio vs required floor: 1.100 (min 1.10, max 1.10, 1 pairs; 90 % upper bound 1.100)"},
+      {"start-up", {},
+       "start-up median ratio vs required floor: 0.000 (min 0.00, max 0.00, 0 pairs; 90 % upper bound 0.000)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(bench::StartUpRatioLine(c.ratios), c.line);
-  EXPECT_EQ(bench::StartUpRatioLine({1.2, 1.1, 1.3, 3}, "themed floor"),
-            "start-up median ratio vs themed floor: 1.200 (min 1.10, max 1.30, 3 pairs)");
+  for (const auto& c : cases) EXPECT_EQ(bench::RatioLine(c.measure, c.ratios), c.line);
+  EXPECT_EQ(bench::SelfCheckLine("clicking CPU", {1.0041, 0.953, 1.064, 12, 1.02}),
+            "self-check clicking CPU: 1.004 (min 0.95, max 1.06, 12 pairs)");
 }
 
-TEST(BenchmarkIdle, RatioLinesNameTheirMeasureAndFloor) {
-  EXPECT_EQ(bench::RatioLine("clicking CPU", {1.016, 0.894, 1.105, 5}, "required clicker"),
-            "clicking CPU median ratio vs required clicker: 1.016 (min 0.89, max 1.10, 5 pairs)");
-  EXPECT_EQ(bench::RatioLine("private memory", {0.996, 0.99, 1.0, 5}, "required floor"),
-            "private memory median ratio vs required floor: 0.996 (min 0.99, max 1.00, 5 pairs)");
+// The bound is the 90th percentile of the medians of resamples of the pairs. For an odd
+// number n of pairs, a resample's median is at most the k-th least pair exactly when at
+// least (n + 1) / 2 of its n draws are among the k least: a binomial tail with p = k / n,
+// which puts each bound below far from the 90 % line, so the resampling's own noise
+// cannot move it.
+TEST(BenchmarkBootstrap, UpperBoundOfTheMedianOverThePairs) {
+  const struct {
+    const char* name;
+    std::vector<double> ratios;
+    double upper;
+  } cases[] = {
+      {"one pair", {1.07}, 1.07},
+      {"all pairs alike", {1.03, 1.03, 1.03, 1.03, 1.03, 1.03, 1.03, 1.03, 1.03}, 1.03},
+      // P(median <= 1.1) = 20/27 = 0.74: the bound is the greatest pair.
+      {"three pairs", {1.5, 1.0, 1.1}, 1.5},
+      // Nine evenly spread: P(median <= 7th least) = P(B(9, 7/9) >= 5) = 0.97, and
+      // P(median <= 6th least) = P(B(9, 2/3) >= 5) = 0.86.
+      {"nine spread evenly", {1.04, 0.96, 1.03, 0.97, 1.02, 0.98, 1.01, 0.99, 1.00}, 1.02},
+      // One wild pair of nine takes five of nine draws to be the median: the bound ignores it.
+      {"one outlier", {1.00, 1.00, 1.00, 1.00, 2.00, 1.00, 1.00, 1.00, 1.00}, 1.00},
+      // Four pairs of nine well above the median of 1.02: P(median <= 1.02) =
+      // P(B(9, 5/9) >= 5) = 0.64, so the bound is theirs, and the figure is missed where
+      // the median alone would meet it.
+      {"met by the median, not by the bound", {1.02, 1.02, 1.02, 1.02, 1.02, 1.09, 1.09, 1.09, 1.09}, 1.09},
+      {"no pairs", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(bench::UpperBoundOfMedian(c.ratios), c.upper);
+  }
+  // The pairs in another order give the same bound: resampling draws pairs, not places.
+  EXPECT_DOUBLE_EQ(bench::UpperBoundOfMedian({1.00, 1.01, 1.02, 1.03, 1.04, 0.96, 0.97, 0.98, 0.99}),
+                   bench::UpperBoundOfMedian({1.04, 0.96, 1.03, 0.97, 1.02, 0.98, 1.01, 0.99, 1.00}));
+}
+
+TEST(BenchmarkBootstrap, RatiosOfPairsCarryTheirBound) {
+  const bench::PairedRatios r = bench::RatiosOfPairs({100, 220, 300, -1}, {200, 200, 200, 200});
+  EXPECT_EQ(r.pairs, 3);
+  EXPECT_NEAR(r.median, 1.1, 1e-9);
+  EXPECT_NEAR(r.upper, 1.5, 1e-9);  // as "three pairs" above: 0.5, 1.1 and 1.5
+  EXPECT_EQ(bench::RatiosOfPairs({}, {}).upper, 0);
+}
+
+// The floor against its own copy: a measurement that reads more than 0.02 from 1.00 is
+// not one a figure can be judged by.
+TEST(BenchmarkSelfCheck, HoldsWithinTwoHundredthsOfOne) {
+  const struct {
+    const char* name;
+    bench::PairedRatios self;
+    bool holds;
+  } cases[] = {
+      {"exactly 1", {1.0, 0.9, 1.1, 12, 1.02}, true},
+      {"1.02, at the margin", {1.02, 0.9, 1.1, 12, 1.04}, true},
+      {"0.98, at the margin below", {0.98, 0.9, 1.1, 12, 1.0}, true},
+      {"1.0201 strays", {1.0201, 0.9, 1.1, 12, 1.04}, false},
+      {"0.979 strays below", {0.979, 0.9, 1.1, 12, 1.0}, false},
+      // The median itself must stay near 1; how wide the pairs spread is the bound's business.
+      {"a wide spread around 1", {1.0, 0.8, 1.3, 12, 1.09}, true},
+      {"nothing measured", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bench::SelfCheckHolds(c.self), c.holds);
+  }
 }
 
 // A PE file's headers as the loader reads them: the DOS header's pointer, the signature,
@@ -299,44 +364,40 @@ TEST(BenchmarkPrivateMemory, AnonymousPagesOutsideTheImageAndItsWritablePages) {
   }
 }
 
-// Each figure is judged by the median of its rounds' pair ratios against the required
-// floor, never by the ratio of two medians, and an unmeasured round drops out of its pair
-// only.
-TEST(BenchmarkFigure, MediansAndPairRatiosAgainstEachFloor) {
-  bench::Series series;
-  series.program = {105, 120, -1, 100};
-  series.required = {100, 100, 100, 110};
-  series.themed = {70, 80, 90};  // a round short
-  series.bare = {};
-  const bench::Figure f = bench::FigureOf(series);
-  EXPECT_EQ(f.program, 105);  // the median of the measured 100, 105, 120
-  EXPECT_EQ(f.required, 100);
-  EXPECT_EQ(f.themed, 80);
-  EXPECT_EQ(f.bare, 0);
+// Each figure is judged by its rounds' pair ratios against the required floor, never by
+// the ratio of two medians, and an unmeasured round drops out of its pair only.
+TEST(BenchmarkFigure, MediansAndPairRatiosAgainstTheFloor) {
+  const bench::Figure f = bench::FigureOf({{105, 120, -1, 100}, {100, 100, 100, 110}});
+  EXPECT_EQ(f.contender, 105);  // the median of the measured 100, 105, 120
+  EXPECT_EQ(f.floor, 100);
   // Pairs 1.05, 1.20 and 100/110; round 3 is left out.
-  EXPECT_EQ(f.vsRequired.pairs, 3);
-  EXPECT_NEAR(f.vsRequired.median, 1.05, 1e-9);
-  EXPECT_NEAR(f.vsRequired.least, 100.0 / 110, 1e-9);
-  EXPECT_NEAR(f.vsRequired.most, 1.2, 1e-9);
-  EXPECT_EQ(f.vsThemed.pairs, 2);
-  EXPECT_NEAR(f.vsThemed.median, (1.5 + 1.5) / 2, 1e-9);
-  EXPECT_EQ(f.vsBare.pairs, 0);
+  EXPECT_EQ(f.ratios.pairs, 3);
+  EXPECT_NEAR(f.ratios.median, 1.05, 1e-9);
+  EXPECT_NEAR(f.ratios.least, 100.0 / 110, 1e-9);
+  EXPECT_NEAR(f.ratios.most, 1.2, 1e-9);
+  // A floor a round short pairs the rounds both have.
+  const bench::Figure shortFloor = bench::FigureOf({{105, 120, 100, 100}, {70, 80, 90}});
+  EXPECT_EQ(shortFloor.ratios.pairs, 3);
+  EXPECT_EQ(shortFloor.floor, 80);
+  EXPECT_EQ(bench::FigureOf({{105}, {}}).ratios.pairs, 0);
   // Pairs 2/3, 3 and 2/3: the median pair ratio is 2/3, where the ratio of the medians
   // (200 against 150) would be 4/3.
-  const bench::Figure g = bench::FigureOf({{100, 300, 200}, {150, 100, 300}, {}, {}});
-  EXPECT_NEAR(g.vsRequired.median, 2.0 / 3, 1e-9);
+  const bench::Figure g = bench::FigureOf({{100, 300, 200}, {150, 100, 300}});
+  EXPECT_NEAR(g.ratios.median, 2.0 / 3, 1e-9);
 }
 
-TEST(BenchmarkFigure, WithinGoalOnlyWhenMeasuredAndAtMostTheGoal) {
+// Met by the bound: a median under the goal whose bound is over it is missed.
+TEST(BenchmarkFigure, WithinGoalOnlyWhenMeasuredAndTheBoundAtMostTheGoal) {
   const struct {
     const char* name;
     bench::PairedRatios ratios;
     bool within;
   } cases[] = {
-      {"below", {1.02, 0.9, 1.3, 5}, true},
-      {"exactly at the goal", {1.05, 1.0, 1.1, 5}, true},
-      {"above", {1.0501, 1.0, 1.1, 5}, false},
-      {"nothing measured", {0, 0, 0, 0}, false},
+      {"bound below", {1.02, 0.9, 1.3, 12, 1.04}, true},
+      {"bound exactly at the goal", {1.03, 1.0, 1.1, 12, 1.05}, true},
+      {"median below, bound above", {1.02, 1.0, 1.1, 12, 1.0501}, false},
+      {"median above", {1.06, 1.0, 1.1, 12, 1.08}, false},
+      {"nothing measured", {0, 0, 0, 0, 0}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +405,50 @@ TEST(BenchmarkFigure, WithinGoalOnlyWhenMeasuredAndAtMostTheGoal) {
   }
 }
 
-// The rhythm is judged against the required clicker in the same window: Wine's timer
+// The self-check is taken with the judged figure's own pairing: the copy's measure and the
+// program's are each paired with the floor of the same round.
+TEST(BenchmarkSelfCheck, PairsTheCopyWithTheFloorAsTheProgramIs) {
+  bench::Rounds rounds;
+  rounds.Add(105, 100, 99);
+  rounds.Add(-1, 100, 102);  // the program's launch not measured: the copy's pair stays
+  rounds.Add(220, 200, 200);
+  const bench::Judged figures = rounds.Figures();
+  EXPECT_EQ(figures.program.ratios.pairs, 2);
+  EXPECT_NEAR(figures.program.ratios.median, (1.05 + 1.1) / 2, 1e-9);
+  EXPECT_EQ(figures.self.ratios.pairs, 3);
+  EXPECT_NEAR(figures.self.ratios.median, 1.0, 1e-9);
+  EXPECT_NEAR(figures.self.ratios.least, 0.99, 1e-9);
+  EXPECT_NEAR(figures.self.ratios.most, 1.02, 1e-9);
+}
+
+// Which program starts first in a round is part of what a pair measures: over every six
+// rounds the program and the copy each start before the floor three times, and each of the
+// three starts in every place twice.
+TEST(BenchmarkSelfCheck, RoundOrdersTreatTheProgramAndTheCopyAlike) {
+  for (const int first : {0, 6, 12}) {
+    SCOPED_TRACE(first);
+    int beforeFloor[bench::kContestants] = {};
+    int inPlace[bench::kContestants][bench::kContestants] = {};
+    for (int round = first; round < first + 6; ++round) {
+      const int* order = bench::OrderOfRound(round);
+      int placeOf[bench::kContestants] = {-1, -1, -1};
+      for (int k = 0; k < bench::kContestants; ++k) {
+        ASSERT_GE(order[k], 0);
+        ASSERT_LT(order[k], bench::kContestants);
+        ASSERT_EQ(placeOf[order[k]], -1);  // each program once a round
+        placeOf[order[k]] = k;
+        ++inPlace[order[k]][k];
+      }
+      for (const int p : {bench::kProgram, bench::kCopy}) beforeFloor[p] += placeOf[p] < placeOf[bench::kFloor];
+    }
+    EXPECT_EQ(beforeFloor[bench::kProgram], 3);
+    EXPECT_EQ(beforeFloor[bench::kCopy], 3);
+    for (int p = 0; p < bench::kContestants; ++p)
+      for (int k = 0; k < bench::kContestants; ++k) EXPECT_EQ(inPlace[p][k], 2) << p << " in place " << k;
+  }
+}
+
+// The rhythm is judged against the required floor in the same window: Wine's timer
 // catches up in both, so bursts count only beyond the floor's own and a small margin.
 TEST(BenchmarkRhythm, HoldsAgainstTheFloorsOwnRhythm) {
   auto presses = [](int count, double perWindow, int bursts) {
