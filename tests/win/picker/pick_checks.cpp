@@ -19,13 +19,6 @@ Pixels OutsideItsPainting(Pixels pixels, const RECT& rect) {
   return pixels;
 }
 
-void SendMouseButton(DWORD flags) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
-}
-
 }  // namespace
 
 void ExpectPickedFramedAndLeftAsItWas(harness::Tremblix& app, const harness::RecordingTarget& target,
@@ -67,9 +60,10 @@ void ExpectClosedMidDragLeavesTargetAsItWas(harness::Tremblix& app, const SolidW
   const uint32_t cornerPlain = plain.At(corner.x, corner.y);
   auto frameOn = [&] { return Capture(Place(corner.x, corner.y, 1, 1)).data[0] == (cornerPlain ^ kInverted); };
 
-  harness::PointAt(Centre(app.Control(form::kCrosshair)));
-  SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-  harness::PointAt(target.centre());
+  // Pressed on the crosshair, and moved onto the target only once the program took the
+  // press with the pointer where it was aimed: a busy program's unread pointer events
+  // would otherwise put the pointer back, and no tick would find the target.
+  app.DragTo(target.centre());
   ASSERT_TRUE(WaitUntil([&] { return !frameOn(); }, kDeadlineMs));
   ASSERT_TRUE(WaitUntil(frameOn, kDeadlineMs)) << "the target was never outlined";
   close(app.MainWindow());
