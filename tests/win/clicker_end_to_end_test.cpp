@@ -61,6 +61,7 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   // Pick: press on the crosshair, drag onto the target, wait for the readout, release.
   const POINT from = Centre(crosshair), to = Centre(target.Window());
   MoveTo(from);
+  app.SettlePointer(from);  // the press lands where it is aimed, as every press of the harness
   LeftButton(true);
   ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == crosshair; }))
       << "the drag did not start; " << app.Situation();

@@ -119,7 +119,7 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   const FrameProbe alphaFrame(alpha_.hwnd());
   const FrameProbe bravoFrame(bravo_.hwnd());
 
-  PointAt(Centre(crosshair_));
+  app_.SettlePointer(Centre(crosshair_));  // the press lands where it is aimed
   ASSERT_TRUE(ShowsArrowPicture(arrow)) << "the arrow picture is not shown at the start";
   user_input::LeftButton(true);
   EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs))
@@ -195,7 +195,7 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
   ASSERT_NE(crosshair_, nullptr);
   const RECT around = Inflated(WindowRect(crosshair_), 8);
   const Pixels before = Capture(around);
-  PointAt(Centre(crosshair_));
+  app_.SettlePointer(Centre(crosshair_));  // the click lands where it is aimed
 
   INPUT click[2] = {};
   click[0].type = click[1].type = INPUT_MOUSE;
@@ -218,7 +218,7 @@ TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   const FrameProbe ownFrame(crosshair_);
 
   ASSERT_TRUE(ShowsArrowPicture(arrow));
-  PointAt(Centre(crosshair_));
+  app_.SettlePointer(Centre(crosshair_));  // the press lands where it is aimed
   user_input::LeftButton(true);
   EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs));
   EXPECT_TRUE(Shows(crosshair_, Text(crosshair_)));
