@@ -200,6 +200,7 @@ wine_env_start() {
 # described for scripts/lane-env.sh in BUILD_DIR/lanes (TREMBLIX_LANES) and for CTest in
 # BUILD_DIR/lanes/lanes.json, as resource "lane". Given DPIs instead of a count, there is
 # one lane per display scale, each its resource "dpi<N>" (dpi96 is 100 %, dpi144 150 %).
+# TREMBLIX_DESKTOP_KEEPER names the build's desktop_keeper.exe, run in every lane.
 wine_lanes_start() {
   local build=$1 count=$2 lane dpis=()
   case $count in
@@ -231,6 +232,12 @@ wine_lanes_start() {
       _wine_prefix_make "$prefix"
       _wine_prefix_dpi "$prefix" "$dpi"
       DISPLAY=$_wine_display _wine_server_start "$prefix"
+      # Wine closes a desktop a second after its last program ends, and a test started in
+      # that second can join the one going away: the keeper holds it open until the end.
+      if [ -n "${TREMBLIX_DESKTOP_KEEPER:-}" ]; then
+        DISPLAY=$_wine_display WINEPREFIX=$prefix "$WINE64" "$TREMBLIX_DESKTOP_KEEPER" \
+          </dev/null >/dev/null 2>&1 &
+      fi
     ) &
     starts+=($!)
     ids+=("\"$type\": [{\"id\": \"$lane\", \"slots\": 1}]")

@@ -189,7 +189,8 @@ TEST_F(SharedEdgeGestureTest, EachLookShowsOneWholeFrameOrNoneInStepAndTheReleas
   ASSERT_TRUE(WaitUntil([&] { return app_.Gui().hwndCapture == nullptr; }, kDeadlineMs));
   ASSERT_TRUE(harness::WaitForColourTicks(app_, [&] { looks.Look(); }));
   EXPECT_EQ(looks.Look(), '-') << "the release left a trace";
-  EXPECT_EQ(looks.OddLooks(), 0) << "of " << looks.Count() << " looks; the first " << looks.FirstOdd();
+  EXPECT_EQ(looks.OddLooks(), 0) << "of " << looks.Count() << " looks; the first " << looks.FirstOdd()
+                                 << "; what each look showed, from when: " << looks.History();
 }
 
 }  // namespace
