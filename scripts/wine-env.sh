@@ -165,11 +165,29 @@ _wine_prefix_dpi() {
   grep -qx "\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg"
 }
 
-# Starts the server of PREFIX, so that no test's pipes are held by it.
+# Starts the server of PREFIX, so that no test's pipes are held by it. Given a file READY,
+# with TREMBLIX_DESKTOP_KEEPER set, the keeper holds the desktop first (_wine_desktop_keep).
 _wine_server_start() {
   WINEPREFIX=$1 "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true  # already running for it
   _wine_env_prefixes+=("$1")
+  [ -z "${2:-}" ] || [ -z "${TREMBLIX_DESKTOP_KEEPER:-}" ] || _wine_desktop_keep "$1" "$2"
   WINEPREFIX=$1 "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+# Wine closes a desktop a second after its last program ends, and a test started in that
+# second can join the one going away: desktop_keeper.exe holds PREFIX's desktop open until
+# the server ends. It is the desktop's first program, so explorer, which the first one
+# starts, inherits no test's output (CTest would wait for its end), and it writes READY
+# once its window is on the desktop.
+_wine_desktop_keep() {
+  local prefix=$1 ready=$2 i
+  rm -f "$ready"
+  WINEPREFIX=$prefix "$WINE64" "$TREMBLIX_DESKTOP_KEEPER" "Z:$ready" </dev/null >/dev/null 2>&1 &
+  for i in $(seq 600); do
+    [ -e "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "wine-env: the desktop keeper of $prefix did not come up within 60 s" >&2
 }
 
 # Wine's environment and a display: this one, or with no display or when headless, an
@@ -231,13 +249,7 @@ wine_lanes_start() {
       rm -rf "$TREMBLIX_LANES/$lane"
       _wine_prefix_make "$prefix"
       _wine_prefix_dpi "$prefix" "$dpi"
-      DISPLAY=$_wine_display _wine_server_start "$prefix"
-      # Wine closes a desktop a second after its last program ends, and a test started in
-      # that second can join the one going away: the keeper holds it open until the end.
-      if [ -n "${TREMBLIX_DESKTOP_KEEPER:-}" ]; then
-        DISPLAY=$_wine_display WINEPREFIX=$prefix "$WINE64" "$TREMBLIX_DESKTOP_KEEPER" \
-          </dev/null >/dev/null 2>&1 &
-      fi
+      DISPLAY=$_wine_display _wine_server_start "$prefix" "$TREMBLIX_LANES/$lane/desktop-kept"
     ) &
     starts+=($!)
     ids+=("\"$type\": [{\"id\": \"$lane\", \"slots\": 1}]")
