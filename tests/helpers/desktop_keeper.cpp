@@ -7,6 +7,8 @@
 // Usage: desktop_keeper READY, a file it writes once its window is on the desktop.
 #include <windows.h>
 
+#include <cstdlib>
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc != 2) return 2;
   WNDCLASSA wc{};
