@@ -139,11 +139,12 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   EXPECT_GT(MedianGap(blinks), kPollPeriodMs / 1.5);
 
   // Moving to Bravo while Alpha's frame is on: erased at one tick, Bravo drawn at the next.
-  // The two are told apart from one tick doing both only where the display was read at
-  // least twice a period around them; on a machine too busy for that the move is made again.
+  // The two are told apart from one tick doing both, and when each came is known, only
+  // where the display was read at least twice a period around them: a look that comes late
+  // would date the frame late. On a machine too busy for that the move is made again.
   struct Move {
     bool whileShown = false, bothOffSeen = false, bothOnSeen = false, told = false;
-    double alphaOff = 0, bravoOn = 0;
+    double alphaLastOn = 0, alphaOff = 0, bravoLastOff = 0, bravoOn = 0;
   } move;
   for (int attempt = 0; attempt < 5 && !move.told; ++attempt) {
     move = {};
@@ -153,18 +154,22 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
     SetCursorPos(bravo_.centre().x, bravo_.centre().y);
     move.whileShown = alphaFrame.On();
     if (!move.whileShown) continue;
-    double alphaLastOn = NowMs();
+    move.alphaLastOn = NowMs();
     WaitUntil([&] {
       const double at = NowMs();
       const bool a = alphaFrame.On(), b = bravoFrame.On();
-      if (a) alphaLastOn = at;
+      if (a) move.alphaLastOn = at;
       if (!a && move.alphaOff == 0) move.alphaOff = at;
+      if (!b && move.bravoOn == 0) move.bravoLastOff = at;
       if (!a && !b) move.bothOffSeen = true;
       if (a && b) move.bothOnSeen = true;
       if (b && move.bravoOn == 0) move.bravoOn = at;
       return move.bravoOn != 0;
     }, kDeadlineMs);
-    move.told = move.bravoOn != 0 && (move.bothOffSeen || move.bravoOn - alphaLastOn < kPollPeriodMs / 2);
+    move.told = move.bravoOn != 0 &&
+                (move.bothOffSeen || move.bravoOn - move.alphaLastOn < kPollPeriodMs / 2) &&
+                move.alphaOff - move.alphaLastOn < kPollPeriodMs / 2 &&
+                move.bravoOn - move.bravoLastOff < kPollPeriodMs / 2;
   }
   ASSERT_TRUE(move.whileShown);
   ASSERT_NE(move.bravoOn, 0) << "Bravo was never outlined";
@@ -172,7 +177,10 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   EXPECT_FALSE(move.bothOnSeen);
   EXPECT_TRUE(move.bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
   EXPECT_LT(move.alphaOff, move.bravoOn);
-  EXPECT_LT(move.bravoOn - move.alphaOff, 2 * kPollPeriodMs + 100) << "Bravo came later than the next tick";
+  EXPECT_LT(move.bravoOn - move.alphaOff, 2 * kPollPeriodMs + 100)
+      << "Bravo came later than the next tick; Alpha last seen on " << move.alphaOff - move.alphaLastOn
+      << " ms before it was seen off, Bravo last seen off " << move.bravoOn - move.bravoLastOff
+      << " ms before it was seen on";
   EXPECT_TRUE(Shows(bravo_.hwnd(), "Target Bravo"));
 
   // Release right after Bravo's frame comes on: it is erased, and nothing polls any more.
