@@ -52,6 +52,8 @@ _wine_xvfb_server() {
 
 # Starts SERVER N [ARGS] (a function that starts an X server on :N in the background) on
 # the first free display from FIRST on, as _wine_xvfb_start says; its name in _wine_display.
+# Callers under set -e (scripts/setup) must see no failed step here: the lock file that
+# is not there yet, a server that already ended.
 _wine_x_start() {
   local first=$1 server=$2 n=$1 i pid holder tries=0
   shift 2
@@ -64,7 +66,7 @@ _wine_x_start() {
     "$server" "$n" "$@"
     pid=$!
     for i in $(seq 100); do
-      holder=$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)
+      holder=$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock) || holder=""
       [ -n "$holder" ] && [ "$holder" != "$pid" ] && break
       if [ "$holder" = "$pid" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         _wine_env_pids+=("$pid")
@@ -73,8 +75,8 @@ _wine_x_start() {
       fi
       sleep 0.1
     done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
 }
 

@@ -9,13 +9,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/lane-displays.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Starts an Xvfb from FIRST, writes "DISPLAY LOCK_HOLDER OWN_PID" to OUT, and keeps it up
-# until GO is removed, so that both servers are up while they are looked at.
+# until GO is removed, so that both servers are up while they are looked at. Under set -e,
+# as scripts/setup starts one for the prefix it makes: no step on the way may fail.
 starter() {
   local out=$1
   (
+    set -e
     source "$here/scripts/wine-env.sh"
     trap wine_env_stop EXIT
-    _wine_xvfb_start "$first" || exit 1
+    _wine_xvfb_start "$first"  # not in a condition, which would turn set -e off inside
     local n=${_wine_display#:}
     echo "$_wine_display $(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock) ${_wine_env_pids[0]}" >"$out"
     while [ -e "$work/go" ]; do sleep 0.05; done
