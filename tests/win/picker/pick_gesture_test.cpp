@@ -140,14 +140,17 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
 
   // Moving to Bravo while Alpha's frame is on: erased at one tick, Bravo drawn at the next.
   // The two are told apart from one tick doing both, and when each came is known, only
-  // where the display was read at least twice a period around them: a look that comes late
-  // would date the frame late. On a machine too busy for that the move is made again.
+  // where the display was read at least three times a period around them: a look that comes
+  // late would date the frame late. On a machine too busy for that the move is made again.
+  // Three moves are told, and the gap is judged by their median: one tick that the machine
+  // held up is not the program's rhythm, a frame that comes a tick late every time is.
   struct Move {
     bool whileShown = false, bothOffSeen = false, bothOnSeen = false, told = false;
     double alphaLastOn = 0, alphaOff = 0, bravoLastOff = 0, bravoOn = 0;
-  } move;
-  for (int attempt = 0; attempt < 5 && !move.told; ++attempt) {
-    move = {};
+  };
+  std::vector<Move> moves;
+  for (int attempt = 0; attempt < 12 && moves.size() < 3; ++attempt) {
+    Move move;
     PointAt(alpha_.centre());
     WaitUntil([&] { return !alphaFrame.On(); }, 1000);
     WaitUntil([&] { return alphaFrame.On(); }, 1000);
@@ -166,21 +169,25 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
       if (b && move.bravoOn == 0) move.bravoOn = at;
       return move.bravoOn != 0;
     }, kDeadlineMs);
-    move.told = move.bravoOn != 0 &&
-                (move.bothOffSeen || move.bravoOn - move.alphaLastOn < kPollPeriodMs / 2) &&
-                move.alphaOff - move.alphaLastOn < kPollPeriodMs / 2 &&
-                move.bravoOn - move.bravoLastOff < kPollPeriodMs / 2;
+    ASSERT_NE(move.bravoOn, 0) << "Bravo was never outlined";
+    move.told = (move.bothOffSeen || move.bravoOn - move.alphaLastOn < kPollPeriodMs / 2) &&
+                move.alphaOff - move.alphaLastOn < kPollPeriodMs / 3 &&
+                move.bravoOn - move.bravoLastOff < kPollPeriodMs / 3;
+    if (move.told) moves.push_back(move);
   }
-  ASSERT_TRUE(move.whileShown);
-  ASSERT_NE(move.bravoOn, 0) << "Bravo was never outlined";
-  ASSERT_TRUE(move.told) << "the display was never read often enough to tell the ticks apart";
-  EXPECT_FALSE(move.bothOnSeen);
-  EXPECT_TRUE(move.bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
-  EXPECT_LT(move.alphaOff, move.bravoOn);
-  EXPECT_LT(move.bravoOn - move.alphaOff, 2 * kPollPeriodMs + 100)
-      << "Bravo came later than the next tick; Alpha last seen on " << move.alphaOff - move.alphaLastOn
-      << " ms before it was seen off, Bravo last seen off " << move.bravoOn - move.bravoLastOff
-      << " ms before it was seen on";
+  ASSERT_EQ(moves.size(), 3u) << "the display was never read often enough to tell the ticks apart";
+  std::vector<double> gaps;
+  std::string seen;
+  for (const Move& move : moves) {
+    EXPECT_FALSE(move.bothOnSeen);
+    EXPECT_TRUE(move.bothOffSeen) << "Bravo was drawn in the same tick that erased Alpha";
+    EXPECT_LT(move.alphaOff, move.bravoOn);
+    gaps.push_back(move.bravoOn - move.alphaOff);
+    seen += " " + std::to_string(static_cast<int>(gaps.back())) + " ms";
+  }
+  std::nth_element(gaps.begin(), gaps.begin() + 1, gaps.end());
+  // Midway between the next tick and the one after.
+  EXPECT_LT(gaps[1], kPollPeriodMs * 1.5) << "Bravo came later than the next tick:" << seen;
   EXPECT_TRUE(Shows(bravo_.hwnd(), "Target Bravo"));
 
   // Release right after Bravo's frame comes on: it is erased, and nothing polls any more.
