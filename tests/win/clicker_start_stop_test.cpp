@@ -1,6 +1,7 @@
 // The Start/Stop button and the click timer, on the real main window in this thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -175,12 +176,28 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"Overflow", "1e400", 0}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
 
+// The times of a timer of this thread's own at the platform's minimum period, run beside
+// the click timer: what the minimum gives in this thread on this machine at this moment.
+// On a loaded machine that runs the tests emulated it is nearer 20 ms than 10.
+std::vector<DWORD> g_minimumTicks;
+void CALLBACK MinimumTick(HWND, UINT, UINT_PTR, DWORD) { g_minimumTicks.push_back(GetMessageTime()); }
+
 TEST_F(ClickerMainWindow, PeriodBelowTheMinimumTicksAtTheMinimum) {
-  constexpr double kPlatformMinimumMs = 10;
   Type("1");
+  g_minimumTicks.clear();
+  constexpr UINT_PTR kMinimumTimer = 0x7E57;  // on the target, whose messages every dispatcher hands on
+  ASSERT_NE(SetTimer(target_.Window(), kMinimumTimer, USER_TIMER_MINIMUM, MinimumTick), 0u);
   Press();
-  ASSERT_TRUE(WaitForClicks(target_, 31));
-  EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), kPlatformMinimumMs));
+  const bool clicked = WaitForClicks(target_, 31);
+  KillTimer(target_.Window(), kMinimumTimer);
+  ASSERT_TRUE(clicked);
+  ASSERT_GE(g_minimumTicks.size(), 11u) << "the minimum timer of this thread hardly ran";
+  std::vector<DWORD> gaps;
+  for (size_t i = 1; i < g_minimumTicks.size(); ++i) gaps.push_back(g_minimumTicks[i] - g_minimumTicks[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  const double minimumHere = std::max<double>(USER_TIMER_MINIMUM, gaps[gaps.size() / 2]);
+  EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), minimumHere))
+      << "the minimum timer beside it ticked every " << minimumHere << " ms";
 }
 
 TEST_F(ClickerMainWindow, EditingTheIntervalWhileRunningWaitsForTheNextStart) {
