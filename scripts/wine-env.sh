@@ -182,14 +182,25 @@ _wine_server_start() {
 # starts, inherits no test's output (CTest would wait for its end), and it writes READY
 # once its window is on the desktop.
 _wine_desktop_keep() {
-  local prefix=$1 ready=$2 i
+  local prefix=$1 ready=$2 pid i how="was still starting after 60 s" code=0
   rm -f "$ready"
   WINEPREFIX=$prefix "$WINE64" "$TREMBLIX_DESKTOP_KEEPER" "Z:$ready" </dev/null >/dev/null 2>&1 &
+  pid=$!
   for i in $(seq 600); do
     [ -e "$ready" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  echo "wine-env: the desktop keeper of $prefix did not come up within 60 s" >&2
+  # Then the lane goes on as it was without one: a keeper that came up later, on a
+  # desktop a test started, would have that desktop's explorer hold the test's output.
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid" || code=$?
+    how="ended with code $code"
+  fi
+  echo "wine-env: the desktop keeper of $prefix did not come up: it $how;" \
+       "the lane goes on without it" >&2
+  WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
 }
 
 # Wine's environment and a display: this one, or with no display or when headless, an
