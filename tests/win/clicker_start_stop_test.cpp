@@ -192,10 +192,8 @@ TEST_F(ClickerMainWindow, PeriodBelowTheMinimumTicksAtTheMinimum) {
   KillTimer(target_.Window(), kMinimumTimer);
   ASSERT_TRUE(clicked);
   ASSERT_GE(g_minimumTicks.size(), 11u) << "the minimum timer of this thread hardly ran";
-  std::vector<DWORD> gaps;
-  for (size_t i = 1; i < g_minimumTicks.size(); ++i) gaps.push_back(g_minimumTicks[i] - g_minimumTicks[i - 1]);
-  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  const double minimumHere = std::max<double>(USER_TIMER_MINIMUM, gaps[gaps.size() / 2]);
+  const double minimumHere =
+      std::max<double>(USER_TIMER_MINIMUM, testing_support::MedianInterval(g_minimumTicks));
   EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), minimumHere))
       << "the minimum timer beside it ticked every " << minimumHere << " ms";
 }

@@ -100,12 +100,17 @@ int ClicksWhileObserved(const RecorderWindow& window, double periodMs) {
   return clicks;
 }
 
-::testing::AssertionResult TicksAtPeriod(const std::vector<DWORD>& times, double periodMs) {
-  if (times.size() < 2) return ::testing::AssertionFailure() << times.size() << " clicks";
+double MedianInterval(const std::vector<DWORD>& times) {
+  if (times.size() < 2) return 0;
   std::vector<DWORD> intervals;
   for (size_t i = 1; i < times.size(); ++i) intervals.push_back(times[i] - times[i - 1]);
   std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
-  const double median = intervals[intervals.size() / 2];
+  return intervals[intervals.size() / 2];
+}
+
+::testing::AssertionResult TicksAtPeriod(const std::vector<DWORD>& times, double periodMs) {
+  if (times.size() < 2) return ::testing::AssertionFailure() << times.size() << " clicks";
+  const double median = MedianInterval(times);
   const double mean = static_cast<double>(times.back() - times.front()) / static_cast<double>(times.size() - 1);
   if (median < periodMs / 1.5 || median > periodMs * 1.5)
     return ::testing::AssertionFailure() << "a click every " << median << " ms (median; mean " << mean

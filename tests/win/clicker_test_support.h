@@ -65,6 +65,9 @@ class RecorderWindow {
 // before the clock's second tick.
 int ClicksWhileObserved(const RecorderWindow& window, double periodMs);
 
+// The median of the intervals between successive times; 0 with fewer than two.
+double MedianInterval(const std::vector<DWORD>& times);
+
 // The median interval between click post times lies between two thirds and one and a half
 // of `periodMs`: midway to a timer at twice or at half the rate. A busy machine makes some
 // ticks late and drops others, which stretches the mean (at 10 ms under an emulator, to
