@@ -72,12 +72,4 @@ void ExpectClosedMidDragLeavesTargetAsItWas(harness::Tremblix& app, const SolidW
   EXPECT_TRUE(Unchanged(plain, Capture(area))) << "the frame stayed on the target";
 }
 
-void PressEsc(HWND) {
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof keys[0]);
-}
-
 }  // namespace picker_test
