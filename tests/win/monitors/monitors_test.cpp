@@ -12,8 +12,8 @@
 #include <string>
 
 #include "form/main_window.h"
-#include "pick_checks.h"
-#include "screen.h"
+#include "tests/win/picker/pick_checks.h"
+#include "tests/win/picker/screen.h"
 #include "tests/helpers/harness.h"
 #include "tests/helpers/recording_target_process.h"
 #include "tests/helpers/user_input.h"
@@ -118,7 +118,7 @@ TEST_F(MonitorsTest, EscMidDragOnTheLeftMonitorLeavesNothing) {
   harness::Tremblix app;
   ASSERT_TRUE(app.Started()) << "tremblix.exe did not come up";
   ASSERT_NO_FATAL_FAILURE(MoveTool(app, kToolOnTheLeft));
-  ASSERT_NO_FATAL_FAILURE(ExpectClosedMidDragLeavesTargetAsItWas(app, target, PressEsc));
+  ASSERT_NO_FATAL_FAILURE(ExpectClosedMidDragLeavesTargetAsItWas(app, target, user_input::PressEsc));
 }
 
 }  // namespace
