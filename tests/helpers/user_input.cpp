@@ -37,6 +37,15 @@ void LeftButton(bool down) { Button(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LE
 
 void RightButton(bool down) { Button(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP); }
 
+void LeftClick() {
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof inputs[0]);
+  Sleep(kStepPauseMs);
+}
+
 void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
   std::vector<INPUT> inputs;
   auto add = [&](WORD vk, DWORD flags) {

@@ -11,6 +11,8 @@ namespace user_input {
 void MoveTo(POINT screen);
 void LeftButton(bool down);
 void RightButton(bool down);
+// The left button pressed and released in one go, as a quick click sends them.
+void LeftClick();
 // `modifiers` are virtual keys held around the key.
 void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
 // Esc pressed and released in one go, as the keyboard sends it. The window is not used:
