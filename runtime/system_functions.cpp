@@ -1,7 +1,6 @@
 #include "runtime/system_functions.h"
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "runtime/process.h"
@@ -27,7 +26,6 @@ enum Index {
   kIsRectEmpty,
   kPatBlt,
   kDeleteDC,
-  kGetPixel,
   kGetCursorPos,
   kWindowFromPoint,
   kRedrawWindow,
@@ -52,7 +50,6 @@ Entry table[] = {
     {"IsRectEmpty", nullptr, nullptr},
     {"PatBlt", nullptr, nullptr},
     {"DeleteDC", nullptr, nullptr},
-    {"GetPixel", nullptr, nullptr},
     {"GetCursorPos", nullptr, nullptr},
     {"WindowFromPoint", nullptr, nullptr},
     {"RedrawWindow", nullptr, nullptr},
@@ -84,23 +81,21 @@ template <typename Fn>
 
 using MoveMemoryFn = void(WINAPI*)(void*, const void*, SIZE_T);
 
-// What the tests put in place of the system's functions, the latest of a name counting:
-// a fixed few, so that the release exe carries no container for them.
-struct Substitute {
-  const char* name;
-  FARPROC address;
-};
-Substitute standIns[8];
-int standInCount = 0;
-
 }  // namespace
 
+LookUpFirst lookUpFirst = nullptr;
+
 Resolved Resolve(const char* name) {
-  for (const char* library : kLibraries) {
-    HMODULE module = ::LoadLibraryA(library);
-    if (!module) continue;
-    if (FARPROC address = ::GetProcAddress(module, name)) return {address, module};
-    ::FreeLibrary(module);
+  FARPROC standIn = nullptr;
+  if (lookUpFirst && lookUpFirst(name, &standIn)) {
+    if (standIn) return {standIn, nullptr};
+  } else {
+    for (const char* library : kLibraries) {
+      HMODULE module = ::LoadLibraryA(library);
+      if (!module) continue;
+      if (FARPROC address = ::GetProcAddress(module, name)) return {address, module};
+      ::FreeLibrary(module);
+    }
   }
   rt::FatalError(0, std::string("无法找到指定DLL库文件中的输出命令“") + name + "”");
 }
@@ -111,7 +106,7 @@ void ReleaseLibraries() {
     entry.address = nullptr;
     entry.module = nullptr;
   }
-  standInCount = 0;
+  lookUpFirst = nullptr;
 }
 
 FARPROC ResolvedAddress(const char* name) {
@@ -121,24 +116,22 @@ FARPROC ResolvedAddress(const char* name) {
 }
 
 FARPROC NewerFunction(const char* library, const char* name) {
-  for (int i = standInCount; i-- > 0;)
-    if (std::strcmp(standIns[i].name, name) == 0) return standIns[i].address;
+  if (FARPROC standIn = nullptr; lookUpFirst && lookUpFirst(name, &standIn)) return standIn;
   HMODULE module = ::GetModuleHandleA(library);
   // Never from the program's folder, where anyone may have put a library of that name.
   if (!module) module = ::LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return module ? ::GetProcAddress(module, name) : nullptr;
 }
 
-void StandIn(const char* name, FARPROC address) {
+bool PlaceInEntry(const char* name, FARPROC address) {
   for (Entry& entry : table) {
     if (std::strcmp(entry.name, name) != 0) continue;
     if (entry.module) ::FreeLibrary(entry.module);
-    entry.address = address;  // null: resolved anew at its next call
+    entry.address = address;
     entry.module = nullptr;
-    return;
+    return true;
   }
-  if (standInCount == static_cast<int>(std::size(standIns))) rt::FatalError(0, "too many stand-ins");
-  standIns[standInCount++] = {name, address};
+  return false;
 }
 
 HWND SetCapture(HWND hWnd) { return Function<decltype(&::SetCapture)>(kSetCapture)(hWnd); }
@@ -162,10 +155,6 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 BOOL DeleteDC(HDC hdc) { return Function<decltype(&::DeleteDC)>(kDeleteDC)(hdc); }
-
-COLORREF GetPixel(HDC hdc, int x, int y) {
-  return Function<decltype(&::GetPixel)>(kGetPixel)(hdc, x, y);
-}
 
 BOOL GetCursorPos(LPPOINT point) {
   return Function<decltype(&::GetCursorPos)>(kGetCursorPos)(point);

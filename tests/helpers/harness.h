@@ -150,6 +150,9 @@ class Tremblix {
   // control took the press. ClickStartStop clicks the Start/Stop button.
   void Click(HWND control);
   void ClickStartStop();
+  // A quick click on a control, as a user gives it: pressed and released at its centre at
+  // once, before the program has even read the press.
+  void QuickClick(HWND control);
   // Makes the program read the pointer's moves it has not read yet, then puts the
   // pointer on `at` again if they moved it.
   void SettlePointer(POINT at) const;

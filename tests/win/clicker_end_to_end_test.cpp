@@ -159,4 +159,39 @@ TEST(ClickerEndToEnd, ClosedTargetIsToldInTheTitleLabelUntilTheNextPick) {
   EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
 }
 
+// A user's quick clicks on Start and then on Stop: each pressed and released at once, the
+// release sent before the program has read the press, let alone taken the capture. Each
+// click toggles: the clicks begin, and they end.
+TEST(ClickerEndToEnd, QuickClicksOnStartAndStopToggleTheClicking) {
+  constexpr size_t kClicks = 3;
+  RecordingTarget target("clicker-quick", RECT{880, 100, 1260, 600});  // clear of the tool's window
+  ASSERT_TRUE(target.Started());
+  harness::Tremblix app;
+  ASSERT_TRUE(app.Started()) << "tremblix.exe did not show its window";
+  const HWND button = app.Control(form::kStartStopButton);
+  app.DragTo(Centre(target.Window()));
+  ASSERT_TRUE(app.WaitForPick(target.Window())) << app.Situation();
+  app.ReleaseButton();
+  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == nullptr; })) << "the drag did not end";
+
+  app.QuickClick(button);  // at the period box's "1": the shortest period
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"停止"; }))
+      << "the quick click on Start was lost; " << app.Situation();
+  ASSERT_TRUE(PumpUntil([&] { return harness::ClickTimes(target.Entries()).size() >= kClicks; }))
+      << ClickingState(app, target);
+
+  app.QuickClick(button);
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }))
+      << "the quick click on Stop was lost; " << app.Situation();
+  // As in the long run above: no click between a marker after the stop and one after the
+  // program's clock has run on.
+  harness::PostMarker(target.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 1; }));
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
+  harness::PostMarker(target.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 2; }));
+  EXPECT_EQ(harness::ClicksBetweenMarkers(target.Entries()), 0) << "clicks went on after Stop";
+  EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
+}
+
 }  // namespace
