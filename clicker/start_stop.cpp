@@ -12,8 +12,8 @@ namespace {
 
 constexpr POINT kClickPoint = {105, 398};
 
-// The target whose rights were last looked up, and what they were: the look-up opens
-// two processes and two tokens, so it is made when the target changes, not per tick.
+// The target whose rights were last looked up, and what they were: the look-up opens the
+// target's process and two tokens, so it is made when the target changes, not per tick.
 HWND rightsTarget = nullptr;
 bool targetHasHigherRights = false;
 
