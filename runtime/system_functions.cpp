@@ -39,6 +39,13 @@ enum Index {
   kRtlMoveMemory,
   kCloseHandle,
   kGetLastError,
+  kGetWindowThreadProcessId,
+  kOpenProcess,
+  kGetCurrentProcess,
+  kOpenProcessToken,
+  kGetTokenInformation,
+  kGetSidSubAuthorityCount,
+  kGetSidSubAuthority,
 };
 
 // In the order of Index; nothing is resolved until its first call.
@@ -63,6 +70,13 @@ Entry table[] = {
     {"RtlMoveMemory", nullptr, nullptr},
     {"CloseHandle", nullptr, nullptr},
     {"GetLastError", nullptr, nullptr},
+    {"GetWindowThreadProcessId", nullptr, nullptr},
+    {"OpenProcess", nullptr, nullptr},
+    {"GetCurrentProcess", nullptr, nullptr},
+    {"OpenProcessToken", nullptr, nullptr},
+    {"GetTokenInformation", nullptr, nullptr},
+    {"GetSidSubAuthorityCount", nullptr, nullptr},
+    {"GetSidSubAuthority", nullptr, nullptr},
 };
 
 // Inlined into each wrapper and into PostMessageAFunction, so that a call through the
@@ -217,6 +231,36 @@ DWORD GetLastError() { return GetLastErrorFunction()(); }
 
 decltype(&::GetLastError) GetLastErrorFunction() {
   return Function<decltype(&::GetLastError)>(kGetLastError);
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId) {
+  return Function<decltype(&::GetWindowThreadProcessId)>(kGetWindowThreadProcessId)(hWnd, processId);
+}
+
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
+  return Function<decltype(&::OpenProcess)>(kOpenProcess)(access, inherit, processId);
+}
+
+HANDLE GetCurrentProcess() {
+  return Function<decltype(&::GetCurrentProcess)>(kGetCurrentProcess)();
+}
+
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
+  return Function<decltype(&::OpenProcessToken)>(kOpenProcessToken)(process, access, token);
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information,
+                         DWORD length, PDWORD returnLength) {
+  return Function<decltype(&::GetTokenInformation)>(kGetTokenInformation)(token, kind, information,
+                                                                           length, returnLength);
+}
+
+PUCHAR GetSidSubAuthorityCount(PSID sid) {
+  return Function<decltype(&::GetSidSubAuthorityCount)>(kGetSidSubAuthorityCount)(sid);
+}
+
+PDWORD GetSidSubAuthority(PSID sid, DWORD index) {
+  return Function<decltype(&::GetSidSubAuthority)>(kGetSidSubAuthority)(sid, index);
 }
 
 }  // namespace sys

@@ -36,6 +36,14 @@ DWORD GetLastError();
 // GetLastError itself, for a caller that must read the error of a call at once, with no
 // look-up between the call and the read: the click tick's posts.
 decltype(&::GetLastError) GetLastErrorFunction();
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId);
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
+HANDLE GetCurrentProcess();
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information,
+                         DWORD length, PDWORD returnLength);
+PUCHAR GetSidSubAuthorityCount(PSID sid);
+PDWORD GetSidSubAuthority(PSID sid, DWORD index);
 
 // The search every entry makes on its first call: the address and the library that
 // stays loaded for it. A name that no library exports is a fatal runtime error.

@@ -48,6 +48,8 @@ bool PumpTimerTicks(double periodMs, double timeoutMs = kDeadlineMs);
 std::string WindowsPath(const std::string& path);
 std::string BuiltProgram();          // tremblix.exe
 std::string BuiltRecordingTarget();  // tests/helpers/recording_target.exe
+// The recording target whose manifest asks to run as administrator.
+std::string BuiltElevatedRecordingTarget();
 std::string BuiltHungTarget();       // tests/win/reliability/hung_target.exe
 
 // The handle as the program writes it into its handle box: signed decimal.
