@@ -33,9 +33,9 @@ void FrameStrips(const RECT& r, RECT (&strips)[4]) {
 // tells where; the viewport's origin then takes the frame from screen coordinates to it.
 HDC InScreenCoordinates(HDC display) {
   RECT all{};
-  ::GetClipBox(display, &all);
-  ::SetViewportOrgEx(display, all.left - ::GetSystemMetrics(SM_XVIRTUALSCREEN),
-                     all.top - ::GetSystemMetrics(SM_YVIRTUALSCREEN), nullptr);
+  sys::GetClipBox(display, &all);
+  ::SetViewportOrgEx(display, all.left - sys::GetSystemMetrics(SM_XVIRTUALSCREEN),
+                     all.top - sys::GetSystemMetrics(SM_YVIRTUALSCREEN), nullptr);
   return display;
 }
 
