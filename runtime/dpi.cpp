@@ -150,7 +150,8 @@ SIZE WindowSize(const Form& form, int dpi, SIZE frame) {
 
 SIZE OwnFrame(HWND window) {
   RECT outer, client;
-  GetWindowRect(window, &outer);
+  // Through the table, which has it for the picker: the exe imports it nowhere else.
+  sys::GetWindowRect(window, &outer);
   GetClientRect(window, &client);
   return {outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
 }
