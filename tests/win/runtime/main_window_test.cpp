@@ -582,7 +582,7 @@ TEST(RuntimeMainWindowPerMonitorV1, KeepsTheFormsClientAreaAtEachDpi) {
 // The window's awareness as the system tells it, through stand-ins. A context carries flags
 // besides the awareness, so the window's is not the constant's bits, and only the system's
 // comparison (stood in here too) says they are one awareness.
-enum class Awareness { kV2, kV1, kUntold };
+enum class Awareness { kV2, kV1, kMissing };  // kMissing: the system lacks both functions
 const auto kV2WithFlags = reinterpret_cast<DPI_AWARENESS_CONTEXT>(intptr_t{0x122});
 const auto kV1WithFlags = reinterpret_cast<DPI_AWARENESS_CONTEXT>(intptr_t{0x112});
 struct AwarenessQuery {
@@ -657,9 +657,9 @@ class RuntimeMainWindowAwareness : public ::testing::TestWithParam<AwarenessCase
 // client area at each DPI, exactly, in the frame its awareness has the system draw.
 TEST_P(RuntimeMainWindowAwareness, KeepsTheFormsClientAreaAtEachDpi) {
   const AwarenessCase& c = GetParam();
-  const OlderWindows older(c.awareness == Awareness::kUntold ? kWindows10Functions
+  const OlderWindows older(c.awareness == Awareness::kMissing ? kWindows10Functions
                                                              : std::initializer_list<const char*>{});
-  if (c.awareness == Awareness::kUntold) {
+  if (c.awareness == Awareness::kMissing) {
     sys::StandIn("GetWindowDpiAwarenessContext", nullptr);
     sys::StandIn("AreDpiAwarenessContextsEqual", nullptr);
   } else {
@@ -692,7 +692,7 @@ TEST_P(RuntimeMainWindowAwareness, KeepsTheFormsClientAreaAtEachDpi) {
     const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, dpi);
     EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
   }
-  if (c.awareness != Awareness::kUntold) {
+  if (c.awareness != Awareness::kMissing) {
     EXPECT_EQ(awarenessQuery.askedFor, window.hwnd) << "the awareness was not asked of the window";
   }
 }
@@ -709,8 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Windows 10 1607, and a version-1 window asked all the same.
         AwarenessCase{"V1", Awareness::kV1, false, false},
         AwarenessCase{"V1Asked", Awareness::kV1, true, false},
-        // Windows 8.1: no awareness context to ask.
-        AwarenessCase{"Untold", Awareness::kUntold, false, false}),
+        // Windows 8.1: neither function, so no version 2.
+        AwarenessCase{"FunctionsMissing", Awareness::kMissing, false, false}),
     [](const ::testing::TestParamInfo<AwarenessCase>& info) { return info.param.name; });
 
 // A stand-in for shcore's GetDpiForMonitor: what it was asked, and what it answers.
