@@ -29,6 +29,8 @@ enum Index {
   kGetCursorPos,
   kWindowFromPoint,
   kRedrawWindow,
+  kGetClipBox,
+  kGetSystemMetrics,
   kGetWindowTextLengthW,
   kGetWindowTextW,
   kFindWindowA,
@@ -60,6 +62,8 @@ Entry table[] = {
     {"GetCursorPos", nullptr, nullptr},
     {"WindowFromPoint", nullptr, nullptr},
     {"RedrawWindow", nullptr, nullptr},
+    {"GetClipBox", nullptr, nullptr},
+    {"GetSystemMetrics", nullptr, nullptr},
     {"GetWindowTextLengthW", nullptr, nullptr},
     {"GetWindowTextW", nullptr, nullptr},
     {"FindWindowA", nullptr, nullptr},
@@ -180,6 +184,14 @@ HWND WindowFromPoint(POINT point) {
 
 BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags) {
   return Function<decltype(&::RedrawWindow)>(kRedrawWindow)(hWnd, update, region, flags);
+}
+
+int GetClipBox(HDC hdc, LPRECT rect) {
+  return Function<decltype(&::GetClipBox)>(kGetClipBox)(hdc, rect);
+}
+
+int GetSystemMetrics(int index) {
+  return Function<decltype(&::GetSystemMetrics)>(kGetSystemMetrics)(index);
 }
 
 int GetWindowTextLengthW(HWND hWnd) {

@@ -20,6 +20,8 @@ BOOL DeleteDC(HDC hdc);
 BOOL GetCursorPos(LPPOINT point);
 HWND WindowFromPoint(POINT point);
 BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags);
+int GetClipBox(HDC hdc, LPRECT rect);
+int GetSystemMetrics(int index);
 int GetWindowTextLengthW(HWND hWnd);
 int GetWindowTextW(HWND hWnd, LPWSTR text, int maxCount);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
