@@ -2,37 +2,21 @@
 # NAME.cdx.json (a CycloneDX bill of materials of what is linked into the exe) and
 # SHA256SUMS of the two. Every byte of them follows from the inputs and the commit's time,
 # so that anyone who builds the same commit gets the same files.
-# Run by the package target with -D EXE MAP README NOTICES OUT NAME VERSION VENDOR EPOCH ZIP
-# BUILD_DIR JPEG_LIBRARY JPEG_INCLUDE_DIR CXX_COMPILER CXX_COMPILER_VERSION INCLUDE_DIRS.
+# Run by the package target as cmake -DARGS=<build>/generated/package-args.cmake -P this;
+# a value given with -D besides (OUT, MAP) stands over the file's.
 cmake_minimum_required(VERSION 3.21)
+macro(package_arg name value)
+  if(NOT DEFINED ${name})
+    set(${name} "${value}")
+  endif()
+endmacro()
+include(${ARGS})
+# Nothing stays of an earlier run: a run that fails leaves no part of a release.
+file(REMOVE ${OUT}/${NAME}.zip ${OUT}/${NAME}.cdx.json ${OUT}/SHA256SUMS)
 
 if(NOT ZIP)
   message(FATAL_ERROR "Info-ZIP's zip was not found when configuring: scripts/setup installs it")
 endif()
-
-# The zip: fixed entries in a fixed order, each with the commit's time and a fixed mode.
-# Info-ZIP's -X leaves out the extra fields that would carry the builder's uid and gid, and
-# the clock's own times; DOS times are local, hence TZ. ZIPOPT would add a user's options.
-set(stage ${OUT}/package-stage)
-file(REMOVE_RECURSE ${stage})
-file(MAKE_DIRECTORY ${stage})
-get_filename_component(notices_name ${NOTICES} NAME)
-file(COPY_FILE ${EXE} ${stage}/tremblix.exe)
-file(COPY_FILE ${README} ${stage}/README.txt)
-file(COPY_FILE ${NOTICES} ${stage}/${notices_name})
-set(entries tremblix.exe README.txt ${notices_name})
-file(CHMOD ${stage}/tremblix.exe PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-file(CHMOD ${stage}/README.txt ${stage}/${notices_name} PERMISSIONS OWNER_READ OWNER_WRITE
-     GROUP_READ WORLD_READ)
-set(ENV{TZ} UTC0)
-unset(ENV{ZIPOPT})
-unset(ENV{ZIP})
-execute_process(COMMAND touch -d @${EPOCH} ${entries} WORKING_DIRECTORY ${stage}
-                COMMAND_ERROR_IS_FATAL ANY)
-file(REMOVE ${OUT}/${NAME}.zip)
-execute_process(COMMAND ${ZIP} -X -D -q -9 ${OUT}/${NAME}.zip ${entries}
-                WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 
 # The bill of materials, from the linker's map MAP of the exe: every archive member and
 # object file it took belongs to the program or to one of the libraries below, and a file
@@ -219,6 +203,29 @@ file(WRITE ${OUT}/${NAME}.cdx.json "{
   ]
 }
 ")
+
+# The zip: fixed entries in a fixed order, each with the commit's time and a fixed mode.
+# Info-ZIP's -X leaves out the extra fields that would carry the builder's uid and gid, and
+# the clock's own times; DOS times are local, hence TZ. ZIPOPT would add a user's options.
+set(stage ${OUT}/package-stage)
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage})
+get_filename_component(notices_name ${NOTICES} NAME)
+file(COPY_FILE ${EXE} ${stage}/tremblix.exe)
+file(COPY_FILE ${README} ${stage}/README.txt)
+file(COPY_FILE ${NOTICES} ${stage}/${notices_name})
+set(entries tremblix.exe README.txt ${notices_name})
+file(CHMOD ${stage}/tremblix.exe PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD ${stage}/README.txt ${stage}/${notices_name} PERMISSIONS OWNER_READ OWNER_WRITE
+     GROUP_READ WORLD_READ)
+set(ENV{TZ} UTC0)
+unset(ENV{ZIPOPT})
+unset(ENV{ZIP})
+execute_process(COMMAND touch -d @${EPOCH} ${entries} WORKING_DIRECTORY ${stage}
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${ZIP} -X -D -q -9 ${OUT}/${NAME}.zip ${entries}
+                WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 
 # The checksums, in sha256sum's own format, so that `sha256sum -c SHA256SUMS` checks both.
 set(sums "")
