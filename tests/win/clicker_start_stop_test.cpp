@@ -24,16 +24,11 @@ using testing_support::RecorderWindow;
 constexpr double kStartDeadlineMs = 5000;
 constexpr double kLongestPeriodMs = 200;  // of any timer that could run on in these tests
 
-const std::array<rt::Binding, 2> kBindings = {{
-    {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
-    {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
-}};
-
 class ClickerMainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::ThreadMouseMessages().clear();
-    form_ = rt::LoadWindow(form::MainWindow(), kBindings);
+    form_ = rt::LoadWindow(form::MainWindow(), testing_support::kClickerBindings);
     ASSERT_NE(form_, nullptr);
     ASSERT_NE(target_.Window(), nullptr);
     Pick(target_.Window());

@@ -91,11 +91,6 @@ FARPROC Address(Fn* function) {
   return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
 }
 
-const std::array<rt::Binding, 2> kBindings = {{
-    {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
-    {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
-}};
-
 class ClickerTargetRights : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,7 +99,7 @@ class ClickerTargetRights : public ::testing::Test {
     sys::StandIn("OpenProcessToken", Address(&OpenProcessTokenStandIn));
     sys::StandIn("GetTokenInformation", Address(&GetTokenInformationStandIn));
     processOpens = 0;
-    form_ = rt::LoadWindow(form::MainWindow(), kBindings);
+    form_ = rt::LoadWindow(form::MainWindow(), testing_support::kClickerBindings);
     ASSERT_NE(form_, nullptr);
     ASSERT_NE(target_.Window(), nullptr);
     Pick(target_.Window());

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "clicker/clicker.h"
+#include "form/main_window.h"
+#include "runtime/form.h"
 #include "tests/helpers/harness.h"
 #include "tests/helpers/recording_target_process.h"
 
@@ -19,6 +23,13 @@ using harness::kClickLParam;
 using harness::NowMs;
 using harness::PumpFor;
 using harness::PumpUntil;
+
+// The Start/Stop button and the click timer, bound to their handlers as the program binds
+// them, for a main window built in the test's own thread.
+inline const std::array<rt::Binding, 2> kClickerBindings = {{
+    {form::kStartStopButton, rt::Event::Click, clicker::OnStartStop},
+    {form::kClickTimer, rt::Event::Tick, clicker::OnClickTick},
+}};
 
 struct Received {
   UINT message;
