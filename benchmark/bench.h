@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,13 @@ struct SideBySide {
 };
 // `cores`: the host's CPUs of this run (./bench passes them), for the programs to click on.
 SideBySide MeasureSideBySide(const Programs& programs, int rounds, const std::vector<int>& cores);
+
+// This thread's messages handled as the program's message loop handles them.
+void PumpAsTheLoop();
+// The microseconds of each of `samples` runs of `step` after `warmUp` untimed ones, this
+// thread's messages pumped after each: within the time when `pumpTimed` (what a tick
+// leaves for the loop, its paint), else between the runs as the loop does between ticks.
+std::vector<double> TimedRuns(const std::function<void()>& step, int samples, int warmUp, bool pumpTimed);
 
 struct PollTick {
   double tickUs = 0;    // median of the whole poll tick

@@ -7,6 +7,7 @@
 
 #include "benchmark/bench.h"
 #include "form/main_window.h"
+#include "runtime/form.h"
 
 namespace bench {
 
@@ -154,6 +155,27 @@ bool StartClicking(HWND mainWindow, HWND target, int periodMs) {
 bool StopClicking(HWND mainWindow) {
   const HWND button = harness::ControlOf(mainWindow, form::kStartStopButton);
   return button && PressAndExpect(button, L"开始");
+}
+
+void PumpAsTheLoop() {
+  harness::SetDispatcher(rt::ProcessMessage);
+  harness::Pump();
+}
+
+std::vector<double> TimedRuns(const std::function<void()>& step, int samples, int warmUp, bool pumpTimed) {
+  for (int i = 0; i < warmUp; ++i) {
+    step();
+    PumpAsTheLoop();
+  }
+  std::vector<double> us;
+  for (int i = 0; i < samples; ++i) {
+    const double start = NowMs();
+    step();
+    if (pumpTimed) PumpAsTheLoop();
+    us.push_back(1000 * (NowMs() - start));
+    if (!pumpTimed) PumpAsTheLoop();
+  }
+  return us;
 }
 
 ScreenArea::ScreenArea(const RECT& area) : area_(area) {
