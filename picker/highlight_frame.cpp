@@ -29,13 +29,18 @@ void FrameStrips(const RECT& r, RECT (&strips)[4]) {
 
 // The display DC's (0,0) is where that DC puts it: with a monitor left of or above the
 // primary, Wine's lies at the virtual screen's top-left, not at the primary's as screen
-// coordinates do. Its clip box, the whole display, against the virtual screen's rectangle
-// tells where; the viewport's origin then takes the frame from screen coordinates to it.
+// coordinates do. A clip box as big as the virtual screen is the whole display, and its
+// top-left against the virtual screen's tells where; the viewport's origin then takes the
+// frame from screen coordinates to it. A box that says less (the call failed, the box is
+// empty or only part of the display) tells nothing, and the DC's (0,0) is the screen's.
 HDC InScreenCoordinates(HDC display) {
   RECT all{};
-  ::GetClipBox(display, &all);
-  ::SetViewportOrgEx(display, all.left - ::GetSystemMetrics(SM_XVIRTUALSCREEN),
-                     all.top - ::GetSystemMetrics(SM_YVIRTUALSCREEN), nullptr);
+  const bool whole = sys::GetClipBox(display, &all) != ERROR &&
+                     all.right - all.left == sys::GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
+                     all.bottom - all.top == sys::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (whole)
+    ::SetViewportOrgEx(display, all.left - sys::GetSystemMetrics(SM_XVIRTUALSCREEN),
+                       all.top - sys::GetSystemMetrics(SM_YVIRTUALSCREEN), nullptr);
   return display;
 }
 

@@ -27,6 +27,8 @@ SIZE FrameSize(DWORD style, DWORD exStyle, int dpi) {
   return {MulDiv(rect.right - rect.left, dpi, system), MulDiv(rect.bottom - rect.top, dpi, system)};
 }
 
+SIZE FrameSize(const Form& form, int dpi) { return FrameSize(form.desc->style & ~WS_VISIBLE, 0, dpi); }
+
 HFONT FontFor(int dpi) {
   const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   if (dpi == SystemDpi()) return stock;
@@ -137,8 +139,6 @@ HICON ProgramIcon(int resource, int dpi, bool small) {
                                        MetricForDpi(small ? SM_CYSMICON : SM_CYICON, dpi), shared ? LR_SHARED : 0));
 }
 
-SIZE FrameSize(const Form& form, int dpi) { return FrameSize(form.desc->style & ~WS_VISIBLE, 0, dpi); }
-
 SIZE WindowSize(const Form& form, int dpi) { return WindowSize(form, dpi, FrameSize(form, dpi)); }
 
 SIZE WindowSize(const Form& form, int dpi, SIZE frame) {
@@ -146,6 +146,23 @@ SIZE WindowSize(const Form& form, int dpi, SIZE frame) {
   // The stored size is the outer size at 96 dpi: its client area is what scales.
   const SIZE frame96 = FrameSize(form, kFormDpi);
   return {Scaled(desc.width - frame96.cx, dpi) + frame.cx, Scaled(desc.height - frame96.cy, dpi) + frame.cy};
+}
+
+SIZE OwnFrame(HWND window) {
+  RECT outer, client;
+  // Through the table, which has it for the picker: the exe imports it nowhere else.
+  sys::GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  return {outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
+}
+
+bool PerMonitorV2(HWND window) {
+  using GetContext = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+  using AreEqual = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+  const auto context = User32Function<GetContext>("GetWindowDpiAwarenessContext");
+  const auto equal = User32Function<AreEqual>("AreDpiAwarenessContextsEqual");
+  // Compared by the system: a context carries flags besides the awareness.
+  return context && equal && equal(context(window), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
 
 RECT ControlRect(const Form& form, int index) {

@@ -43,11 +43,15 @@ void LayOut(Form& form, int dpi);
 // The outer size that shows the form's client area at `dpi` in a frame and title bar made
 // for `dpi`, as per-monitor version 2 scales them.
 SIZE WindowSize(const Form& form, int dpi);
-// The same in a frame and title bar of the size `frame`: the window's own, where the
-// system does not scale them (per-monitor version 1).
+// The same in a frame and title bar of the size `frame`.
 SIZE WindowSize(const Form& form, int dpi, SIZE frame);
-// The form's frame and title bar as the system makes them for `dpi`.
-SIZE FrameSize(const Form& form, int dpi);
+// The frame and title bar `window` has now, as the system drew them: its outer size less
+// its client area.
+SIZE OwnFrame(HWND window);
+// Whether `window` runs per-monitor version 2, where the system scales its frame and title
+// bar with its DPI (Windows 10 1703 and later), as its awareness context tells; a system
+// without those functions has no version 2.
+bool PerMonitorV2(HWND window);
 // The rectangle of control `index` at the form's DPI, in the window's client area.
 RECT ControlRect(const Form& form, int index);
 // The pointer shape over `control` at the form's DPI; null for the window's own. Made

@@ -27,7 +27,6 @@ struct Form {
   const FormDesc* desc = nullptr;
   HWND hwnd = nullptr;
   int dpi = 96;                  // what the window and its controls are laid out for
-  int sizeAskedAt = 0;           // the DPI of a WM_GETDPISCALEDSIZE not yet followed by WM_DPICHANGED
   HFONT font = nullptr;          // the stock GUI font, or one made for the DPI
   HICON ownIcons[2] = {};        // big and small, where made for a DPI other than the system's
   std::vector<Control> controls;

@@ -67,28 +67,30 @@ LRESULT OnCommand(Form& form, WPARAM wParam, LPARAM lParam) {
 }
 
 // The window moved to a monitor of another scale, or the scale changed, and the form is
-// laid out anew. Per-monitor version 2 asked WM_GETDPISCALEDSIZE first, and suggests a
-// rectangle of the size WindowSize gave it. Version 1 (Windows 8.1, Windows 10 before
-// 1703) asks nothing and suggests the whole outer size scaled, though it never scales the
-// frame and title bar, which stay at the system's DPI: there the window keeps the suggested
-// top-left and takes the form's client area at the new DPI inside the frame it has.
+// laid out anew. The window keeps the suggested top-left, whichever messages came before,
+// and takes the form's client area at the new DPI inside its frame: per-monitor version 2
+// scales the frame when the window is sized, version 1 (Windows 8.1, Windows 10 before
+// 1703) leaves it at the system's DPI.
 LRESULT OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
+  constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   const int dpi = HIWORD(wParam);
   const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-  SIZE size = {suggested.right - suggested.left, suggested.bottom - suggested.top};
-  if (form.sizeAskedAt != dpi) size = WindowSize(form, dpi, FrameSize(form, SystemDpi()));
-  form.sizeAskedAt = 0;
-  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE size = PerMonitorV2(form.hwnd) ? WindowSize(form, dpi) : WindowSize(form, dpi, OwnFrame(form.hwnd));
+  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, size.cx, size.cy, kPlace);
+  // Measured again in the frame the system drew for the new size, which is the one to fit:
+  // Wine scales no frame, whatever the window's awareness.
+  const SIZE fitted = WindowSize(form, dpi, OwnFrame(form.hwnd));
+  if (fitted.cx != size.cx || fitted.cy != size.cy)
+    SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, fitted.cx, fitted.cy, kPlace);
   LayOut(form, dpi);
   RedrawWindow(form.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   return 0;
 }
 
-// Asked before WM_DPICHANGED (per-monitor version 2), so that the suggested rectangle
-// keeps the client area exactly as the form scales it.
+// Asked before WM_DPICHANGED under per-monitor version 2, so that the suggested rectangle,
+// whose top-left the system works out from its size, has the size the window will take.
 LRESULT OnGetDpiScaledSize(Form& form, WPARAM wParam, LPARAM lParam) {
-  form.sizeAskedAt = static_cast<int>(wParam);
-  *reinterpret_cast<SIZE*>(lParam) = WindowSize(form, form.sizeAskedAt);
+  *reinterpret_cast<SIZE*>(lParam) = WindowSize(form, static_cast<int>(wParam));
   return TRUE;
 }
 
@@ -240,11 +242,9 @@ Form* LoadWindow(const FormDesc& desc, std::span<const Binding> bindings, HWND o
   }
   const int dpi = WindowDpi(form->hwnd);
   if (dpi != SystemDpi()) {
-    // In the frame the system gave it, around the client area of the size it was made at:
-    // scaled for the monitor under per-monitor version 2, the system's under version 1.
-    RECT client;
-    GetClientRect(form->hwnd, &client);
-    size = WindowSize(*form, dpi, {size.cx - client.right, size.cy - client.bottom});
+    // In the frame the system gave it: scaled for the monitor under per-monitor version 2,
+    // the system's under version 1.
+    size = WindowSize(*form, dpi, OwnFrame(form->hwnd));
     place = Placement(desc, size);
     SetWindowPos(form->hwnd, nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }

@@ -1,7 +1,6 @@
 #include "runtime/system_functions.h"
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "runtime/process.h"
@@ -27,10 +26,11 @@ enum Index {
   kIsRectEmpty,
   kPatBlt,
   kDeleteDC,
-  kGetPixel,
   kGetCursorPos,
   kWindowFromPoint,
   kRedrawWindow,
+  kGetClipBox,
+  kGetSystemMetrics,
   kGetWindowTextLengthW,
   kGetWindowTextW,
   kFindWindowA,
@@ -41,6 +41,13 @@ enum Index {
   kRtlMoveMemory,
   kCloseHandle,
   kGetLastError,
+  kGetWindowThreadProcessId,
+  kOpenProcess,
+  kGetCurrentProcess,
+  kOpenProcessToken,
+  kGetTokenInformation,
+  kGetSidSubAuthorityCount,
+  kGetSidSubAuthority,
 };
 
 // In the order of Index; nothing is resolved until its first call.
@@ -52,10 +59,11 @@ Entry table[] = {
     {"IsRectEmpty", nullptr, nullptr},
     {"PatBlt", nullptr, nullptr},
     {"DeleteDC", nullptr, nullptr},
-    {"GetPixel", nullptr, nullptr},
     {"GetCursorPos", nullptr, nullptr},
     {"WindowFromPoint", nullptr, nullptr},
     {"RedrawWindow", nullptr, nullptr},
+    {"GetClipBox", nullptr, nullptr},
+    {"GetSystemMetrics", nullptr, nullptr},
     {"GetWindowTextLengthW", nullptr, nullptr},
     {"GetWindowTextW", nullptr, nullptr},
     {"FindWindowA", nullptr, nullptr},
@@ -66,6 +74,13 @@ Entry table[] = {
     {"RtlMoveMemory", nullptr, nullptr},
     {"CloseHandle", nullptr, nullptr},
     {"GetLastError", nullptr, nullptr},
+    {"GetWindowThreadProcessId", nullptr, nullptr},
+    {"OpenProcess", nullptr, nullptr},
+    {"GetCurrentProcess", nullptr, nullptr},
+    {"OpenProcessToken", nullptr, nullptr},
+    {"GetTokenInformation", nullptr, nullptr},
+    {"GetSidSubAuthorityCount", nullptr, nullptr},
+    {"GetSidSubAuthority", nullptr, nullptr},
 };
 
 // Inlined into each wrapper and into PostMessageAFunction, so that a call through the
@@ -84,23 +99,21 @@ template <typename Fn>
 
 using MoveMemoryFn = void(WINAPI*)(void*, const void*, SIZE_T);
 
-// What the tests put in place of the system's functions, the latest of a name counting:
-// a fixed few, so that the release exe carries no container for them.
-struct Substitute {
-  const char* name;
-  FARPROC address;
-};
-Substitute standIns[8];
-int standInCount = 0;
-
 }  // namespace
 
+LookUpFirst lookUpFirst = nullptr;
+
 Resolved Resolve(const char* name) {
-  for (const char* library : kLibraries) {
-    HMODULE module = ::LoadLibraryA(library);
-    if (!module) continue;
-    if (FARPROC address = ::GetProcAddress(module, name)) return {address, module};
-    ::FreeLibrary(module);
+  FARPROC standIn = nullptr;
+  if (lookUpFirst && lookUpFirst(name, &standIn)) {
+    if (standIn) return {standIn, nullptr};
+  } else {
+    for (const char* library : kLibraries) {
+      HMODULE module = ::LoadLibraryA(library);
+      if (!module) continue;
+      if (FARPROC address = ::GetProcAddress(module, name)) return {address, module};
+      ::FreeLibrary(module);
+    }
   }
   rt::FatalError(0, std::string("无法找到指定DLL库文件中的输出命令“") + name + "”");
 }
@@ -111,7 +124,7 @@ void ReleaseLibraries() {
     entry.address = nullptr;
     entry.module = nullptr;
   }
-  standInCount = 0;
+  lookUpFirst = nullptr;
 }
 
 FARPROC ResolvedAddress(const char* name) {
@@ -121,24 +134,22 @@ FARPROC ResolvedAddress(const char* name) {
 }
 
 FARPROC NewerFunction(const char* library, const char* name) {
-  for (int i = standInCount; i-- > 0;)
-    if (std::strcmp(standIns[i].name, name) == 0) return standIns[i].address;
+  if (FARPROC standIn = nullptr; lookUpFirst && lookUpFirst(name, &standIn)) return standIn;
   HMODULE module = ::GetModuleHandleA(library);
   // Never from the program's folder, where anyone may have put a library of that name.
   if (!module) module = ::LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return module ? ::GetProcAddress(module, name) : nullptr;
 }
 
-void StandIn(const char* name, FARPROC address) {
+bool PlaceInEntry(const char* name, FARPROC address) {
   for (Entry& entry : table) {
     if (std::strcmp(entry.name, name) != 0) continue;
     if (entry.module) ::FreeLibrary(entry.module);
-    entry.address = address;  // null: resolved anew at its next call
+    entry.address = address;
     entry.module = nullptr;
-    return;
+    return true;
   }
-  if (standInCount == static_cast<int>(std::size(standIns))) rt::FatalError(0, "too many stand-ins");
-  standIns[standInCount++] = {name, address};
+  return false;
 }
 
 HWND SetCapture(HWND hWnd) { return Function<decltype(&::SetCapture)>(kSetCapture)(hWnd); }
@@ -163,10 +174,6 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 
 BOOL DeleteDC(HDC hdc) { return Function<decltype(&::DeleteDC)>(kDeleteDC)(hdc); }
 
-COLORREF GetPixel(HDC hdc, int x, int y) {
-  return Function<decltype(&::GetPixel)>(kGetPixel)(hdc, x, y);
-}
-
 BOOL GetCursorPos(LPPOINT point) {
   return Function<decltype(&::GetCursorPos)>(kGetCursorPos)(point);
 }
@@ -177,6 +184,14 @@ HWND WindowFromPoint(POINT point) {
 
 BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags) {
   return Function<decltype(&::RedrawWindow)>(kRedrawWindow)(hWnd, update, region, flags);
+}
+
+int GetClipBox(HDC hdc, LPRECT rect) {
+  return Function<decltype(&::GetClipBox)>(kGetClipBox)(hdc, rect);
+}
+
+int GetSystemMetrics(int index) {
+  return Function<decltype(&::GetSystemMetrics)>(kGetSystemMetrics)(index);
 }
 
 int GetWindowTextLengthW(HWND hWnd) {
@@ -228,6 +243,36 @@ DWORD GetLastError() { return GetLastErrorFunction()(); }
 
 decltype(&::GetLastError) GetLastErrorFunction() {
   return Function<decltype(&::GetLastError)>(kGetLastError);
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId) {
+  return Function<decltype(&::GetWindowThreadProcessId)>(kGetWindowThreadProcessId)(hWnd, processId);
+}
+
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
+  return Function<decltype(&::OpenProcess)>(kOpenProcess)(access, inherit, processId);
+}
+
+HANDLE GetCurrentProcess() {
+  return Function<decltype(&::GetCurrentProcess)>(kGetCurrentProcess)();
+}
+
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
+  return Function<decltype(&::OpenProcessToken)>(kOpenProcessToken)(process, access, token);
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information,
+                         DWORD length, PDWORD returnLength) {
+  return Function<decltype(&::GetTokenInformation)>(kGetTokenInformation)(token, kind, information,
+                                                                           length, returnLength);
+}
+
+PUCHAR GetSidSubAuthorityCount(PSID sid) {
+  return Function<decltype(&::GetSidSubAuthorityCount)>(kGetSidSubAuthorityCount)(sid);
+}
+
+PDWORD GetSidSubAuthority(PSID sid, DWORD index) {
+  return Function<decltype(&::GetSidSubAuthority)>(kGetSidSubAuthority)(sid, index);
 }
 
 }  // namespace sys

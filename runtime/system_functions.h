@@ -17,10 +17,11 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 BOOL DeleteDC(HDC hdc);
-COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL GetCursorPos(LPPOINT point);
 HWND WindowFromPoint(POINT point);
 BOOL RedrawWindow(HWND hWnd, const RECT* update, HRGN region, UINT flags);
+int GetClipBox(HDC hdc, LPRECT rect);
+int GetSystemMetrics(int index);
 int GetWindowTextLengthW(HWND hWnd);
 int GetWindowTextW(HWND hWnd, LPWSTR text, int maxCount);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
@@ -37,6 +38,14 @@ DWORD GetLastError();
 // GetLastError itself, for a caller that must read the error of a call at once, with no
 // look-up between the call and the read: the click tick's posts.
 decltype(&::GetLastError) GetLastErrorFunction();
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId);
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
+HANDLE GetCurrentProcess();
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information,
+                         DWORD length, PDWORD returnLength);
+PUCHAR GetSidSubAuthorityCount(PSID sid);
+PDWORD GetSidSubAuthority(PSID sid, DWORD index);
 
 // The search every entry makes on its first call: the address and the library that
 // stays loaded for it. A name that no library exports is a fatal runtime error.
@@ -59,9 +68,20 @@ FARPROC ResolvedAddress(const char* name);
 // static import: the exe must start on Windows 7.
 FARPROC NewerFunction(const char* library, const char* name);
 
-// For tests, until ReleaseLibraries: the entry of that name holds `address` as if it had
-// resolved there; any other name is found by NewerFunction at `address`, or not at all
-// where it is null, as on a system without it.
+// For tests, until ReleaseLibraries: every look-up of that name, by its entry or by
+// NewerFunction, finds `address`; null, as on a system without it, so that an entry's
+// next call is a fatal error and NewerFunction returns null. Defined in the tests' build
+// alone (tests/helpers/stand_ins.cpp), through the two below.
 void StandIn(const char* name, FARPROC address);
+
+// Asked before the system by Resolve and NewerFunction: true, with the address to use
+// (null: missing), where a test stands in for that name. Null in the program itself;
+// ReleaseLibraries sets it back to null.
+using LookUpFirst = bool (*)(const char* name, FARPROC* address);
+extern LookUpFirst lookUpFirst;
+
+// The entry of that name holds `address` as if it had resolved there (null: looked up
+// again at its next call); false where the table has no entry of that name.
+bool PlaceInEntry(const char* name, FARPROC address);
 
 }  // namespace sys

@@ -9,6 +9,7 @@ namespace harness {
 
 std::string BuiltProgram() { return WindowsPath(TREMBLIX_EXE); }
 std::string BuiltRecordingTarget() { return WindowsPath(RECORDING_TARGET_EXE); }
+std::string BuiltElevatedRecordingTarget() { return WindowsPath(ELEVATED_RECORDING_TARGET_EXE); }
 std::string BuiltHungTarget() { return WindowsPath(HUNG_TARGET_EXE); }
 std::string BuiltDpiProbe() { return WindowsPath(DPI_PROBE_EXE); }
 std::string BuiltPixelReader() { return WindowsPath(PIXEL_READER_EXE); }

@@ -448,4 +448,11 @@ void Tremblix::Click(HWND control) {
 
 void Tremblix::ClickStartStop() { Click(Control(form::kStartStopButton)); }
 
+void Tremblix::QuickClick(HWND control) {
+  const POINT centre = Centre(control);
+  user_input::MoveTo(centre);
+  SettlePointer(centre);
+  user_input::LeftClick();
+}
+
 }  // namespace harness

@@ -48,6 +48,8 @@ bool PumpTimerTicks(double periodMs, double timeoutMs = kDeadlineMs);
 std::string WindowsPath(const std::string& path);
 std::string BuiltProgram();          // tremblix.exe
 std::string BuiltRecordingTarget();  // tests/helpers/recording_target.exe
+// The recording target whose manifest asks to run as administrator.
+std::string BuiltElevatedRecordingTarget();
 std::string BuiltHungTarget();       // tests/win/reliability/hung_target.exe
 
 // The handle as the program writes it into its handle box: signed decimal.
@@ -150,6 +152,9 @@ class Tremblix {
   // control took the press. ClickStartStop clicks the Start/Stop button.
   void Click(HWND control);
   void ClickStartStop();
+  // A quick click on a control, as a user gives it: pressed and released at its centre at
+  // once, before the program has even read the press.
+  void QuickClick(HWND control);
   // Makes the program read the pointer's moves it has not read yet, then puts the
   // pointer on `at` again if they moved it.
   void SettlePointer(POINT at) const;

@@ -13,6 +13,11 @@
 
 namespace harness {
 
+// How long a test waits for what the display must show, on a busy machine.
+inline constexpr double kDisplayDeadlineMs = 5000;
+// The bits of a screen pixel that the highlight frame's inversion flips.
+inline constexpr uint32_t kInverted = 0x00FFFFFF;
+
 // A block of screen pixels as 0x00RRGGBB, row by row.
 struct Pixels {
   RECT area{};

@@ -37,10 +37,13 @@ void LeftButton(bool down) { Button(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LE
 
 void RightButton(bool down) { Button(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP); }
 
-void ClickAt(POINT screen) {
-  MoveTo(screen);
-  LeftButton(true);
-  LeftButton(false);
+void LeftClick() {
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof inputs[0]);
+  Sleep(kStepPauseMs);
 }
 
 void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
@@ -58,6 +61,14 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
   for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, KEYEVENTF_KEYUP);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   Sleep(kStepPauseMs);
+}
+
+void PressEsc(HWND) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
 }
 
 void TypeText(const char* ascii) {

@@ -159,4 +159,112 @@ TEST(ClickerEndToEnd, ClosedTargetIsToldInTheTitleLabelUntilTheNextPick) {
   EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
 }
 
+// A user's quick clicks on Start and then on Stop: each pressed and released at once, the
+// release sent before the program has read the press, let alone taken the capture. Each
+// click toggles: the clicks begin, and they end.
+TEST(ClickerEndToEnd, QuickClicksOnStartAndStopToggleTheClicking) {
+  constexpr size_t kClicks = 3;
+  RecordingTarget target("clicker-quick", RECT{880, 100, 1260, 600});  // clear of the tool's window
+  ASSERT_TRUE(target.Started());
+  harness::Tremblix app;
+  ASSERT_TRUE(app.Started()) << "tremblix.exe did not show its window";
+  const HWND button = app.Control(form::kStartStopButton);
+  app.DragTo(Centre(target.Window()));
+  ASSERT_TRUE(app.WaitForPick(target.Window())) << app.Situation();
+  app.ReleaseButton();
+  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == nullptr; })) << "the drag did not end";
+
+  app.QuickClick(button);  // at the period box's "1": the shortest period
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"停止"; }))
+      << "the quick click on Start was lost; " << app.Situation();
+  ASSERT_TRUE(PumpUntil([&] { return harness::ClickTimes(target.Entries()).size() >= kClicks; }))
+      << ClickingState(app, target);
+
+  app.QuickClick(button);
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }))
+      << "the quick click on Stop was lost; " << app.Situation();
+  // As in the long run above: no click between a marker after the stop and one after the
+  // program's clock has run on.
+  harness::PostMarker(target.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 1; }));
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
+  harness::PostMarker(target.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 2; }));
+  EXPECT_EQ(harness::ClicksBetweenMarkers(target.Entries()), 0) << "clicks went on after Stop";
+  EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
+}
+
+// The elevation type of a process's token, as the tool's own look-up reads it; 0 if unread.
+DWORD ElevationType(DWORD processId) {
+  DWORD type = 0;
+  if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId)) {
+    HANDLE token = nullptr;
+    if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+      TOKEN_ELEVATION_TYPE read{};
+      DWORD size = 0;
+      if (GetTokenInformation(token, TokenElevationType, &read, sizeof read, &size)) type = read;
+      CloseHandle(token);
+    }
+    CloseHandle(process);
+  }
+  return type;
+}
+
+// Under Wine 10 (its lanes alone run this suite) the tool has a limited token and a program
+// whose manifest asks for administrator a full one: the same program without the manifest
+// is its control. Windows would drop the clicks into the elevated one and call them sent;
+// Wine delivers them, so the clicks are counted too.
+struct RightsCase {
+  const char* name;
+  bool elevated;  // started from the exe whose manifest asks for administrator
+  const wchar_t* label;
+};
+
+void PrintTo(const RightsCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickerHigherRights : public ::testing::TestWithParam<RightsCase> {};
+
+TEST_P(ClickerHigherRights, TargetStartedAsAdministratorIsToldAtStartAndStillClicked) {
+  const RightsCase& c = GetParam();
+  constexpr size_t kClicks = 5;
+  const std::string title = c.elevated ? "clicker-elevated" : "clicker-plain";
+  RecordingTarget target(title, RECT{880, 100, 1260, 600},
+                         c.elevated ? harness::BuiltElevatedRecordingTarget() : harness::BuiltRecordingTarget());
+  ASSERT_TRUE(target.Started());
+  harness::Tremblix app;
+  ASSERT_TRUE(app.Started()) << "tremblix.exe did not show its window";
+  DWORD targetProcess = 0;
+  GetWindowThreadProcessId(target.Window(), &targetProcess);
+  ASSERT_EQ(ElevationType(app.Id()), static_cast<DWORD>(TokenElevationTypeLimited))
+      << "the tool's token is not the limited one Wine 10 gives";
+  ASSERT_EQ(ElevationType(targetProcess),
+            static_cast<DWORD>(c.elevated ? TokenElevationTypeFull : TokenElevationTypeLimited))
+      << "the target's token is not what its manifest asks for";
+  const HWND button = app.Control(form::kStartStopButton);
+  const HWND titleLabel = app.Control(form::kTitleLabel);
+
+  app.DragTo(Centre(target.Window()));
+  ASSERT_TRUE(app.WaitForPick(target.Window())) << app.Situation();
+  app.ReleaseButton();
+  ASSERT_TRUE(PumpUntil([&] { return app.Gui().hwndCapture == nullptr; })) << "the drag did not end";
+  ASSERT_EQ(WideText(titleLabel), WideText(target.Window()));
+
+  app.ClickStartStop();
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"停止"; }));
+  EXPECT_TRUE(PumpUntil([&] { return harness::ClickTimes(target.Entries()).size() >= kClicks; }))
+      << "the clicks did not go on; " << ClickingState(app, target);
+  // Told at the press, so after the clicks it shows, or never will.
+  EXPECT_EQ(WideText(titleLabel), c.label) << "the title label reads " << harness::Text(titleLabel);
+
+  app.ClickStartStop();
+  ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }));
+  EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ClickerHigherRights,
+    ::testing::Values(RightsCase{"Elevated", true, L"目标程序权限更高，请以管理员身份运行本工具"},
+                      RightsCase{"Plain", false, L"clicker-plain"}),
+    [](const ::testing::TestParamInfo<RightsCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -176,26 +176,64 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"Overflow", "1e400", 0}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
 
-// The times of a timer of this thread's own at the platform's minimum period, run beside
-// the click timer: what the minimum gives in this thread on this machine at this moment.
-// On a loaded machine that runs the tests emulated it is nearer 20 ms than 10.
-std::vector<DWORD> g_minimumTicks;
-void CALLBACK MinimumTick(HWND, UINT, UINT_PTR, DWORD) { g_minimumTicks.push_back(GetMessageTime()); }
+// A timer at the platform's minimum period on a thread of its own, run beside the click
+// timer: what the minimum gives on this machine at this moment (on a loaded machine that
+// runs the tests emulated, nearer 20 ms than 10). A click tick that hogs the program's
+// thread stretches the clicks, never this.
+class MinimumTimerThread {
+ public:
+  MinimumTimerThread() {
+    started_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    WaitForSingleObject(started_, INFINITE);
+  }
+  ~MinimumTimerThread() { Stop(); }
+  MinimumTimerThread(const MinimumTimerThread&) = delete;
+  MinimumTimerThread& operator=(const MinimumTimerThread&) = delete;
+
+  // When its ticks were due, once it has stopped.
+  const std::vector<DWORD>& Stop() {
+    if (thread_ != nullptr) {
+      PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+      CloseHandle(started_);
+      thread_ = nullptr;
+    }
+    return ticks_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* timer = static_cast<MinimumTimerThread*>(self);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue that WM_QUIT is posted to
+    const UINT_PTR id = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, nullptr);
+    SetEvent(timer->started_);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+      if (msg.message == WM_TIMER) timer->ticks_.push_back(msg.time);
+    KillTimer(nullptr, id);
+    return 0;
+  }
+
+  HANDLE started_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  std::vector<DWORD> ticks_;
+};
 
 TEST_F(ClickerMainWindow, PeriodBelowTheMinimumTicksAtTheMinimum) {
   Type("1");
-  g_minimumTicks.clear();
-  constexpr UINT_PTR kMinimumTimer = 0x7E57;  // on the target, whose messages every dispatcher hands on
-  ASSERT_NE(SetTimer(target_.Window(), kMinimumTimer, USER_TIMER_MINIMUM, MinimumTick), 0u);
+  MinimumTimerThread minimum;
   Press();
   const bool clicked = WaitForClicks(target_, 31);
-  KillTimer(target_.Window(), kMinimumTimer);
+  const std::vector<DWORD>& minimumTicks = minimum.Stop();
   ASSERT_TRUE(clicked);
-  ASSERT_GE(g_minimumTicks.size(), 11u) << "the minimum timer of this thread hardly ran";
+  ASSERT_GE(minimumTicks.size(), 11u) << "the minimum timer of a thread of its own hardly ran";
   const double minimumHere =
-      std::max<double>(USER_TIMER_MINIMUM, testing_support::MedianInterval(g_minimumTicks));
+      std::max<double>(USER_TIMER_MINIMUM, testing_support::MedianInterval(minimumTicks));
   EXPECT_TRUE(testing_support::TicksAtPeriod(target_.ClickTimes(), minimumHere))
-      << "the minimum timer beside it ticked every " << minimumHere << " ms";
+      << "the minimum timer on a thread beside it ticked every " << minimumHere << " ms";
 }
 
 TEST_F(ClickerMainWindow, EditingTheIntervalWhileRunningWaitsForTheNextStart) {

@@ -238,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The flush that has the erase reach the display before the windows repaint reads no pixel
 // back: under a desktop compositor that read waits for it, some 20 ms on every change of
-// window. (Every call of the program goes through the system-function table, and the
-// release exe may import no GetPixel of its own: release_exe_loads_on_windows_7.)
+// window. (Every call of the program goes through the system-function table, which has no
+// GetPixel, and the release exe may import none of its own: release_exe_loads_on_windows_7.)
 TEST(PickerFlushTest, TheFlushBeforeARepaintReadsNoPixelBack) {
   SolidWindow target(Place(60, 500, 200, 120), kSlate, "flushed");
   const RECT area = Inflated(target.rect(), 6);
@@ -254,7 +254,6 @@ TEST(PickerFlushTest, TheFlushBeforeARepaintReadsNoPixelBack) {
   picker::FlushDisplay();
 
   EXPECT_NE(sys::ResolvedAddress("RedrawWindow"), nullptr) << "the erase asked for no repaint";
-  EXPECT_EQ(sys::ResolvedAddress("GetPixel"), nullptr) << "a pixel was read back from the display";
   EXPECT_TRUE(WaitUntil([&] { return Capture(area) == plain; }, kDeadlineMs));
 }
 

@@ -10,6 +10,7 @@
 #include "pick_checks.h"
 #include "screen.h"
 #include "tests/helpers/harness.h"
+#include "tests/helpers/user_input.h"
 
 namespace picker_test {
 namespace {
@@ -56,7 +57,7 @@ TEST_P(DragCancelTest, ClosingMidDragLeavesTheTargetAsItWasAndExitsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Closes, DragCancelTest,
-    ::testing::Values(CloseCase{"EscPressed", PressEsc}, CloseCase{"AltF4Pressed", PressAltF4},
+    ::testing::Values(CloseCase{"EscPressed", user_input::PressEsc}, CloseCase{"AltF4Pressed", PressAltF4},
                       CloseCase{"CloseMessage", PostClose}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "runtime/system_functions.h"
 #include "screen.h"
 
 namespace picker_test {
@@ -201,6 +202,83 @@ TEST_F(PickerFrameTest, RepaintUnderFrameRepaintsTheWindowsUnderTheBand) {
   EXPECT_TRUE(WaitUntil([&] { return wrong() == 0; }, 2000)) << wrong() << " pixels wrong";
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
+
+// Where the display DC's (0,0) lies, as the DC and the system tell it: a system with a
+// monitor left of and above the primary (the virtual screen from (-100, -50), 1380 x 850)
+// answers through stand-ins, while the DC drawn on is this display's, whose (0,0) is the
+// screen's. Only a clip box that is there and as big as the virtual screen moves the frame.
+constexpr RECT kVirtualScreen = {-100, -50, 1280, 800};
+
+struct ClipAnswer {
+  int result;
+  RECT box;
+} clipAnswer;
+
+int WINAPI GetClipBoxStandIn(HDC, LPRECT rect) {
+  *rect = clipAnswer.box;
+  return clipAnswer.result;
+}
+
+int WINAPI GetSystemMetricsStandIn(int index) {
+  switch (index) {
+    case SM_XVIRTUALSCREEN: return kVirtualScreen.left;
+    case SM_YVIRTUALSCREEN: return kVirtualScreen.top;
+    case SM_CXVIRTUALSCREEN: return kVirtualScreen.right - kVirtualScreen.left;
+    case SM_CYVIRTUALSCREEN: return kVirtualScreen.bottom - kVirtualScreen.top;
+  }
+  return GetSystemMetrics(index);
+}
+
+template <typename Fn>
+FARPROC Address(Fn* function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+// The stand-ins for one test; the system's own functions again at the end.
+struct OriginStandIns {
+  OriginStandIns() {
+    sys::StandIn("GetClipBox", Address(&GetClipBoxStandIn));
+    sys::StandIn("GetSystemMetrics", Address(&GetSystemMetricsStandIn));
+  }
+  ~OriginStandIns() { sys::ReleaseLibraries(); }
+};
+
+struct OriginCase {
+  const char* name;
+  ClipAnswer clip;
+  POINT shift;  // where the frame lands on this display, from the window's rectangle
+};
+void PrintTo(const OriginCase& c, std::ostream* out) { *out << c.name; }
+
+class PickerFrameOriginTest : public PickerFrameTest, public ::testing::WithParamInterface<OriginCase> {};
+
+TEST_P(PickerFrameOriginTest, FrameLandsWhereTheDcsOriginIsTold) {
+  const OriginCase& c = GetParam();
+  const OriginStandIns standIns;
+  clipAnswer = c.clip;
+  SetGlobals(0, b_.handle());
+  const RECT a = a_.rect();
+  const RECT expected = {a.left + c.shift.x, a.top + c.shift.y, a.right + c.shift.x, a.bottom + c.shift.y};
+
+  picker::ToggleHighlight(a_.handle());
+  EXPECT_TRUE(ShowsFrames(baseline_, Capture(area_), {expected}));
+  picker::ToggleHighlight(a_.handle());
+  EXPECT_TRUE(Unchanged(baseline_, Capture(area_))) << "the erase did not land on the frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClipBoxes, PickerFrameOriginTest,
+    ::testing::Values(
+        // Wine's display DC with a monitor to the left and above: (0,0) at the virtual top-left.
+        OriginCase{"WholeFromTheVirtualTopLeft", {SIMPLEREGION, {0, 0, 1380, 850}}, {100, 50}},
+        // Monitors of unequal sizes leave a region of several rectangles; its box is whole.
+        OriginCase{"WholeOfSeveralRectangles", {COMPLEXREGION, {0, 0, 1380, 850}}, {100, 50}},
+        OriginCase{"WholeInScreenCoordinates", {SIMPLEREGION, kVirtualScreen}, {0, 0}},
+        OriginCase{"PrimaryOnly", {SIMPLEREGION, {0, 0, 1280, 800}}, {0, 0}},
+        OriginCase{"Empty", {NULLREGION, {0, 0, 0, 0}}, {0, 0}},
+        // What a failed call leaves in the box is not an answer, however whole it looks.
+        OriginCase{"Failed", {ERROR, {0, 0, 1380, 850}}, {0, 0}}),
+    [](const ::testing::TestParamInfo<OriginCase>& info) { return info.param.name; });
 
 // Windows too small for a whole frame: the strips overlap, and erasing makes the
 // same calls, so the display comes back exactly.

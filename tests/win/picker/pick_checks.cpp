@@ -7,8 +7,6 @@
 namespace picker_test {
 namespace {
 
-constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
-constexpr uint32_t kInverted = 0x00FFFFFF;
 constexpr uint32_t kWindowWhite = 0xFFFFFF;  // the recording target's client area
 
 // The target counts the mouse messages it gets in its client area; that is left out.
@@ -32,7 +30,7 @@ void ExpectPickedFramedAndLeftAsItWas(harness::Tremblix& app, const harness::Rec
     PumpFor(200);
     plain = Capture(area);
     return plain == before && plain.At(Centre(rect).x, Centre(rect).y) == kWindowWhite;
-  }, kDeadlineMs)) << "the target never showed its window settled";
+  }, kDisplayDeadlineMs)) << "the target never showed its window settled";
   plain = OutsideItsPainting(plain, rect);
   const auto now = [&] { return OutsideItsPainting(Capture(area), rect); };
 
@@ -41,12 +39,12 @@ void ExpectPickedFramedAndLeftAsItWas(harness::Tremblix& app, const harness::Rec
   EXPECT_EQ(harness::Text(app.Control(form::kTitleLabel)), title);
   // The frame blinks: it is judged while it is on.
   ::testing::AssertionResult framed = ::testing::AssertionFailure();
-  EXPECT_TRUE(WaitUntil([&] { return bool(framed = ShowsFrames(plain, now(), {rect})); }, kDeadlineMs))
+  EXPECT_TRUE(WaitUntil([&] { return bool(framed = ShowsFrames(plain, now(), {rect})); }, kDisplayDeadlineMs))
       << "the frame was never exactly the outer three rows and columns of the target on the display: "
       << framed.message();
 
   app.ReleaseButton();
-  EXPECT_TRUE(WaitUntil([&] { return now() == plain; }, kDeadlineMs));
+  EXPECT_TRUE(WaitUntil([&] { return now() == plain; }, kDisplayDeadlineMs));
   ASSERT_TRUE(harness::WaitForColourTicks(app));
   EXPECT_TRUE(Unchanged(plain, now())) << "the drag left a trace on the target";
   EXPECT_EQ(harness::Text(app.Control(form::kHandleBox)), harness::HandleText(target.Window()));
@@ -64,22 +62,14 @@ void ExpectClosedMidDragLeavesTargetAsItWas(harness::Tremblix& app, const SolidW
   // press with the pointer where it was aimed: a busy program's unread pointer events
   // would otherwise put the pointer back, and no tick would find the target.
   app.DragTo(target.centre());
-  ASSERT_TRUE(WaitUntil([&] { return !frameOn(); }, kDeadlineMs));
-  ASSERT_TRUE(WaitUntil(frameOn, kDeadlineMs)) << "the target was never outlined";
+  ASSERT_TRUE(WaitUntil([&] { return !frameOn(); }, kDisplayDeadlineMs));
+  ASSERT_TRUE(WaitUntil(frameOn, kDisplayDeadlineMs)) << "the target was never outlined";
   close(app.MainWindow());
 
   EXPECT_EQ(app.Proc().WaitForExit(), std::optional<DWORD>(0)) << "the program did not end with 0";
   // Nothing repaints the target: what the display shows now stays.
   Pump();
   EXPECT_TRUE(Unchanged(plain, Capture(area))) << "the frame stayed on the target";
-}
-
-void PressEsc(HWND) {
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof keys[0]);
 }
 
 }  // namespace picker_test

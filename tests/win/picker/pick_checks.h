@@ -26,7 +26,4 @@ void ExpectPickedFramedAndLeftAsItWas(harness::Tremblix& app, const harness::Rec
 void ExpectClosedMidDragLeavesTargetAsItWas(harness::Tremblix& app, const SolidWindow& target,
                                             void (*close)(HWND main));
 
-// Esc pressed, as the keyboard sends it: it ends the tool, also mid-drag.
-void PressEsc(HWND main);
-
 }  // namespace picker_test

@@ -20,10 +20,8 @@ namespace picker_test {
 namespace {
 
 constexpr double kPollPeriodMs = 150;
-constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr COLORREF kTealish = RGB(0x20, 0x90, 0x70);
 constexpr COLORREF kPlum = RGB(0x90, 0x30, 0x60);
-constexpr uint32_t kInverted = 0x00FFFFFF;
 
 using harness::HandleText;
 using harness::NowMs;
@@ -99,7 +97,7 @@ class PickerGestureTest : public ::testing::Test {
 
   bool Shows(HWND target, const std::string& title) {
     return WaitUntil([&] { return Text(handleBox_) == HandleText(target) && Text(titleLabel_) == title; },
-                     kDeadlineMs);
+                     kDisplayDeadlineMs);
   }
 
   harness::Tremblix app_;
@@ -122,15 +120,15 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   app_.SettlePointer(Centre(crosshair_));  // the press lands where it is aimed
   ASSERT_TRUE(ShowsArrowPicture(arrow)) << "the arrow picture is not shown at the start";
   user_input::LeftButton(true);
-  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs))
+  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDisplayDeadlineMs))
       << "the bare crosshair did not replace the arrow";
 
   // Resting on Alpha: its frame blinks at the poll period, its title and handle show.
   PointAt(alpha_.centre());
-  ASSERT_TRUE(WaitUntil([&] { return alphaFrame.On(); }, kDeadlineMs)) << "Alpha was never outlined";
+  ASSERT_TRUE(WaitUntil([&] { return alphaFrame.On(); }, kDisplayDeadlineMs)) << "Alpha was never outlined";
   EXPECT_TRUE(Shows(alpha_.hwnd(), "Target Alpha"));
   EXPECT_TRUE(WaitUntil([&] { return ShowsFrames(alphaPlain, Capture(alphaArea), {alpha_.rect()}); },
-                        kDeadlineMs))
+                        kDisplayDeadlineMs))
       << "the frame is not exactly the outer three rows and columns of Alpha";
   const std::vector<double> blinks = Changes(alphaFrame, 2100);
   ASSERT_GE(blinks.size(), 8u) << "too few blinks";
@@ -168,7 +166,7 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
       if (a && b) move.bothOnSeen = true;
       if (b && move.bravoOn == 0) move.bravoOn = at;
       return move.bravoOn != 0;
-    }, kDeadlineMs);
+    }, kDisplayDeadlineMs);
     ASSERT_NE(move.bravoOn, 0) << "Bravo was never outlined";
     move.told = (move.bothOffSeen || move.bravoOn - move.alphaLastOn < kPollPeriodMs / 2) &&
                 move.alphaOff - move.alphaLastOn < kPollPeriodMs / 3 &&
@@ -194,9 +192,9 @@ TEST_F(PickerGestureTest, DragOutlinesAndReportsEachWindowAndTheReleaseEndsIt) {
   WaitUntil([&] { return !bravoFrame.On(); }, 1000);
   WaitUntil([&] { return bravoFrame.On(); }, 1000);
   user_input::LeftButton(false);
-  WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
+  WaitUntil([&] { return Capture(picture) == arrow; }, kDisplayDeadlineMs);
   EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
-  EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, kDeadlineMs));
+  EXPECT_TRUE(WaitUntil([&] { return !alphaFrame.On() && !bravoFrame.On(); }, kDisplayDeadlineMs));
   for (POINT at : {bravo_.centre(), alpha_.centre()}) {
     PointAt(at);
     EXPECT_EQ(ChangesWhileThePollWouldTick(app_, {&alphaFrame, &bravoFrame}), 0);
@@ -222,7 +220,7 @@ TEST_F(PickerGestureTest, PressAndReleaseWithinOnePeriodChangesNothing) {
 
   EXPECT_EQ(Text(handleBox_), "");
   EXPECT_EQ(Text(titleLabel_), "");
-  EXPECT_TRUE(WaitUntil([&] { return bool(Unchanged(before, Capture(around))); }, kDeadlineMs));
+  EXPECT_TRUE(WaitUntil([&] { return bool(Unchanged(before, Capture(around))); }, kDisplayDeadlineMs));
   EXPECT_TRUE(Unchanged(before, Capture(around)));
 }
 
@@ -235,15 +233,15 @@ TEST_F(PickerGestureTest, HoldingStillOverTheCrosshairPicksTheCrosshairItself) {
   ASSERT_TRUE(ShowsArrowPicture(arrow));
   app_.SettlePointer(Centre(crosshair_));  // the press lands where it is aimed
   user_input::LeftButton(true);
-  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDeadlineMs));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsBareCrosshairPicture(Capture(picture)); }, kDisplayDeadlineMs));
   EXPECT_TRUE(Shows(crosshair_, Text(crosshair_)));
   const std::vector<double> blinks = Changes(ownFrame, 1200);
   EXPECT_GE(blinks.size(), 4u) << "the crosshair is not outlined blinking";
 
   user_input::LeftButton(false);
-  WaitUntil([&] { return Capture(picture) == arrow; }, kDeadlineMs);
+  WaitUntil([&] { return Capture(picture) == arrow; }, kDisplayDeadlineMs);
   EXPECT_TRUE(Unchanged(arrow, Capture(picture))) << "the arrow picture did not come back";
-  EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, kDeadlineMs));
+  EXPECT_TRUE(WaitUntil([&] { return !ownFrame.On(); }, kDisplayDeadlineMs));
   EXPECT_EQ(ChangesWhileThePollWouldTick(app_, {&ownFrame}), 0);
   EXPECT_EQ(Text(handleBox_), HandleText(crosshair_));
 }

@@ -18,9 +18,7 @@
 namespace picker_test {
 namespace {
 
-constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr COLORREF kOchre = RGB(0xB0, 0x80, 0x30);
-constexpr uint32_t kInverted = 0x00FFFFFF;
 constexpr UINT kRepaintPeriodMs = 15;  // a video, a clock with seconds, a glowing button
 constexpr UINT_PTR kRepaintTimer = 1;
 
@@ -76,19 +74,19 @@ TEST_P(RepaintingTargetTest, NoStripOfTheFrameStaysAfterTheDragEnds) {
     ASSERT_TRUE(harness::WaitForColourTicks(app));
   } else {
     // The frame comes on, with most of a poll period before it would blink off.
-    ASSERT_TRUE(WaitUntil([&] { return !FrameOn(); }, kDeadlineMs));
-    ASSERT_TRUE(WaitUntil([&] { return FrameOn(); }, kDeadlineMs)) << "the target was never outlined";
+    ASSERT_TRUE(WaitUntil([&] { return !FrameOn(); }, kDisplayDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return FrameOn(); }, kDisplayDeadlineMs)) << "the target was never outlined";
   }
   if (c.painter == Painter::kOnceWhileFramed) {
     Repaint(target_.hwnd());
-    ASSERT_TRUE(WaitUntil([&] { return bool(Unchanged(plain, Capture(area_))); }, kDeadlineMs))
+    ASSERT_TRUE(WaitUntil([&] { return bool(Unchanged(plain, Capture(area_))); }, kDisplayDeadlineMs))
         << "the target's paint did not wipe its frame";
   }
 
   switch (c.end) {
     case End::kRelease:
       app.ReleaseButton();
-      ASSERT_TRUE(WaitUntil([&] { return app.Gui().hwndCapture == nullptr; }, kDeadlineMs));
+      ASSERT_TRUE(WaitUntil([&] { return app.Gui().hwndCapture == nullptr; }, kDisplayDeadlineMs));
       break;
     case End::kEsc:
       user_input::PressKey(VK_ESCAPE);
@@ -104,15 +102,15 @@ TEST_P(RepaintingTargetTest, NoStripOfTheFrameStaysAfterTheDragEnds) {
       const POINT otherCorner = {other_.rect().left, other_.rect().top};
       const uint32_t otherPlain = Capture(Place(otherCorner.x, otherCorner.y, 1, 1)).data[0];
       user_input::MoveTo(other_.centre());
-      ASSERT_TRUE(WaitUntil([&] { return FrameOn(otherCorner, otherPlain); }, kDeadlineMs))
+      ASSERT_TRUE(WaitUntil([&] { return FrameOn(otherCorner, otherPlain); }, kDisplayDeadlineMs))
           << app.Situation();
       app.ReleaseButton();
-      ASSERT_TRUE(WaitUntil([&] { return app.Gui().hwndCapture == nullptr; }, kDeadlineMs));
+      ASSERT_TRUE(WaitUntil([&] { return app.Gui().hwndCapture == nullptr; }, kDisplayDeadlineMs));
       break;
     }
   }
   // The target paints what it was asked to as this thread pumps.
-  EXPECT_TRUE(WaitUntil([&] { return bool(Unchanged(plain, Capture(area_))); }, kDeadlineMs))
+  EXPECT_TRUE(WaitUntil([&] { return bool(Unchanged(plain, Capture(area_))); }, kDisplayDeadlineMs))
       << Unchanged(plain, Capture(area_)).message();
   if (c.painter == Painter::kAllTheTime) KillTimer(target_.hwnd(), kRepaintTimer);
 }

@@ -20,8 +20,6 @@
 namespace picker_test {
 namespace {
 
-constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
-constexpr uint32_t kInverted = 0x00FFFFFF;
 constexpr SIZE kToolWindow = {292, 106};  // the main window's outer size at 96 dpi
 
 using harness::HandleText;
@@ -73,13 +71,13 @@ TEST_P(OwnControlsDropTest, TheControlIsOutlinedAndTheReleaseLeavesNoFrame) {
   EXPECT_TRUE(app_.WaitForPick(control)) << "the handle box did not name the control";
   int notInverted = 0;
   EXPECT_TRUE(WaitUntil([&] { return (notInverted = BandNotInverted(plain, Capture(area), rect)) == 0; },
-                        kDeadlineMs))
+                        kDisplayDeadlineMs))
       << "the control was never outlined exactly: " << notInverted << " pixels of its frame band were not inverted";
   EXPECT_EQ(WideText(app_.Control(form::kTitleLabel)), WideText(control));
 
   app_.ReleaseButton();
   int changed = 0;
-  EXPECT_TRUE(WaitUntil([&] { return (changed = BandChanged(plain, Capture(area), rect)) == 0; }, kDeadlineMs))
+  EXPECT_TRUE(WaitUntil([&] { return (changed = BandChanged(plain, Capture(area), rect)) == 0; }, kDisplayDeadlineMs))
       << changed << " pixels of the frame band stayed changed after the release";
   // And stay so once the program's timers have run on (a poll still running would blink).
   ASSERT_TRUE(harness::WaitForColourTicks(app_));

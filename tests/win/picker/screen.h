@@ -17,6 +17,8 @@ namespace picker_test {
 
 using harness::Capture;
 using harness::Inflated;
+using harness::kDisplayDeadlineMs;
+using harness::kInverted;
 using harness::Pixels;
 using harness::ShowsArrowPicture;
 using harness::ShowsBareCrosshairPicture;
@@ -36,7 +38,7 @@ bool InFrame(const RECT& rect, int x, int y);
 // The harness's pump; WaitUntil asks again every few milliseconds, as screen reads need.
 using harness::Pump;
 using harness::PumpFor;
-inline bool WaitUntil(const std::function<bool()>& done, double timeoutMs = 5000) {
+inline bool WaitUntil(const std::function<bool()>& done, double timeoutMs = kDisplayDeadlineMs) {
   return harness::PumpUntil(done, timeoutMs, 3);
 }
 

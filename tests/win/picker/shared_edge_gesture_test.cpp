@@ -21,7 +21,6 @@ namespace picker_test {
 namespace {
 
 constexpr double kPollPeriodMs = 150;
-constexpr int kDeadlineMs = 5000;  // for what must happen, on a busy machine
 constexpr COLORREF kSlate = RGB(0x50, 0x60, 0x90);
 constexpr COLORREF kMoss = RGB(0x60, 0x90, 0x40);
 
@@ -55,7 +54,7 @@ class Looks {
     return seen;
   }
   // Looks until `seen` has shown for `forMs` without a break; the time it came on.
-  double LookUntilShownFor(char seen, double forMs, double timeoutMs = kDeadlineMs) {
+  double LookUntilShownFor(char seen, double forMs, double timeoutMs = kDisplayDeadlineMs) {
     double since = 0;
     const double end = NowMs() + timeoutMs;
     while (NowMs() < end) {
@@ -69,7 +68,7 @@ class Looks {
     return 0;
   }
   // Looks until the display turns to `seen` from something else; the time.
-  double LookUntilTurnsTo(char seen, double timeoutMs = kDeadlineMs) {
+  double LookUntilTurnsTo(char seen, double timeoutMs = kDisplayDeadlineMs) {
     Look();
     const double end = NowMs() + timeoutMs;
     bool other = last_ != seen;
@@ -186,7 +185,7 @@ TEST_F(SharedEdgeGestureTest, EachLookShowsOneWholeFrameOrNoneInStepAndTheReleas
   // Released with the parent's frame on: erased, and its band repainted; nothing polls any more.
   ASSERT_NE(looks.LookUntilTurnsTo('P'), 0);
   app_.ReleaseButton();
-  ASSERT_TRUE(WaitUntil([&] { return app_.Gui().hwndCapture == nullptr; }, kDeadlineMs));
+  ASSERT_TRUE(WaitUntil([&] { return app_.Gui().hwndCapture == nullptr; }, kDisplayDeadlineMs));
   ASSERT_TRUE(harness::WaitForColourTicks(app_, [&] { looks.Look(); }));
   EXPECT_EQ(looks.Look(), '-') << "the release left a trace";
   EXPECT_EQ(looks.OddLooks(), 0) << "of " << looks.Count() << " looks; the first " << looks.FirstOdd()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cwctype>
 #include <string>
 
@@ -430,9 +431,15 @@ TEST_F(RuntimeMainWindow, LaysItselfOutAnewAtEachDpiAndKeepsNothingOfTheLast) {
     const SIZE frame = FrameAt(dpi, hwnd);
     EXPECT_EQ(suggested.right - suggested.left, MulDiv(client96.cx, dpi, 96) + frame.cx);
     EXPECT_EQ(suggested.bottom - suggested.top, MulDiv(client96.cy, dpi, 96) + frame.cy);
-    RECT window;
+    // The suggested top-left, and the form's client area in the frame the window has (under
+    // Wine, which scales no frame, the system's).
+    RECT window, client;
     GetWindowRect(hwnd, &window);
-    EXPECT_TRUE(EqualRect(&window, &suggested)) << "the window did not take the suggested rectangle";
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    EXPECT_EQ(client.right, MulDiv(client96.cx, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(client96.cy, dpi, 96));
 
     const auto font = reinterpret_cast<HFONT>(SendMessageW(Child(form::kStartStopButton), WM_GETFONT, 0, 0));
     EXPECT_EQ(FontHeight(font), MulDiv(FontHeight(stockFont), dpi, systemDpi));
@@ -571,6 +578,140 @@ TEST(RuntimeMainWindowPerMonitorV1, KeepsTheFormsClientAreaAtEachDpi) {
     }
   }
 }
+
+// The window's awareness as the system tells it, through stand-ins. A context carries flags
+// besides the awareness, so the window's is not the constant's bits, and only the system's
+// comparison (stood in here too) says they are one awareness.
+enum class Awareness { kV2, kV1, kMissing };  // kMissing: the system lacks both functions
+const auto kV2WithFlags = reinterpret_cast<DPI_AWARENESS_CONTEXT>(intptr_t{0x122});
+const auto kV1WithFlags = reinterpret_cast<DPI_AWARENESS_CONTEXT>(intptr_t{0x112});
+struct AwarenessQuery {
+  DPI_AWARENESS_CONTEXT context = nullptr;
+  HWND askedFor = nullptr;
+} awarenessQuery;
+
+DPI_AWARENESS_CONTEXT WINAPI GetWindowDpiAwarenessContextStandIn(HWND hwnd) {
+  awarenessQuery.askedFor = hwnd;
+  return awarenessQuery.context;
+}
+
+BOOL WINAPI AreDpiAwarenessContextsEqualStandIn(DPI_AWARENESS_CONTEXT a, DPI_AWARENESS_CONTEXT b) {
+  auto awareness = [](DPI_AWARENESS_CONTEXT c) {
+    if (c == kV2WithFlags || c == DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) return 2;
+    if (c == kV1WithFlags || c == DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) return 1;
+    return 0;
+  };
+  return awareness(a) != 0 && awareness(a) == awareness(b);
+}
+
+template <typename Fn>
+FARPROC Address(Fn* function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+// Per-monitor version 2 as Windows draws it: the frame and title bar made for the DPI the
+// window was last told, from its next sizing on. Wine draws every window's at the system's
+// DPI, so the window's non-client area is given it here, as Windows would make it.
+class ScaledFrame {
+ public:
+  explicit ScaledFrame(HWND hwnd) : hwnd_(hwnd) {
+    self_ = this;
+    original_ = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+  }
+  ~ScaledFrame() {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, original_);
+    self_ = nullptr;
+  }
+  ScaledFrame(const ScaledFrame&) = delete;
+  ScaledFrame& operator=(const ScaledFrame&) = delete;
+  void MoveTo(int dpi) { dpi_ = dpi; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCALCSIZE) {
+      RECT& rect = *reinterpret_cast<RECT*>(lParam);  // the window's, first in either form
+      RECT frame = {};
+      User32<AdjustForDpi>("AdjustWindowRectExForDpi")(&frame, GetWindowLongW(hwnd, GWL_STYLE), FALSE, 0, self_->dpi_);
+      rect = {rect.left - frame.left, rect.top - frame.top, rect.right - frame.right, rect.bottom - frame.bottom};
+      return 0;
+    }
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(self_->original_), hwnd, message, wParam, lParam);
+  }
+  static inline ScaledFrame* self_ = nullptr;
+  HWND hwnd_;
+  LONG_PTR original_ = 0;
+  int dpi_ = 96;
+};
+
+struct AwarenessCase {
+  const char* name;
+  Awareness awareness;
+  bool asked;        // WM_GETDPISCALEDSIZE comes before WM_DPICHANGED
+  bool scaledFrame;  // the frame drawn for the window's DPI, as Windows does under version 2
+};
+void PrintTo(const AwarenessCase& c, std::ostream* out) { *out << c.name; }
+
+class RuntimeMainWindowAwareness : public ::testing::TestWithParam<AwarenessCase> {};
+
+// Whichever messages come, the window keeps the suggested top-left and has the form's
+// client area at each DPI, exactly, in the frame its awareness has the system draw.
+TEST_P(RuntimeMainWindowAwareness, KeepsTheFormsClientAreaAtEachDpi) {
+  const AwarenessCase& c = GetParam();
+  const OlderWindows older(c.awareness == Awareness::kMissing ? kWindows10Functions
+                                                             : std::initializer_list<const char*>{});
+  if (c.awareness == Awareness::kMissing) {
+    sys::StandIn("GetWindowDpiAwarenessContext", nullptr);
+    sys::StandIn("AreDpiAwarenessContextsEqual", nullptr);
+  } else {
+    awarenessQuery = {c.awareness == Awareness::kV2 ? kV2WithFlags : kV1WithFlags, nullptr};
+    sys::StandIn("GetWindowDpiAwarenessContext", Address(&GetWindowDpiAwarenessContextStandIn));
+    sys::StandIn("AreDpiAwarenessContextsEqual", Address(&AreDpiAwarenessContextsEqualStandIn));
+  }
+  const MainWindowFixture window;
+  ASSERT_NE(window.form, nullptr);
+  const SIZE client96 = ClientSize(window.hwnd);
+  std::optional<ScaledFrame> scaled;
+  if (c.scaledFrame) scaled.emplace(window.hwnd);
+  int from = 96;
+  for (int dpi : {120, 144, 96}) {
+    SCOPED_TRACE(dpi);
+    if (scaled) scaled->MoveTo(dpi);
+    RECT now;
+    GetWindowRect(window.hwnd, &now);
+    SIZE size = {MulDiv(now.right - now.left, dpi, from), MulDiv(now.bottom - now.top, dpi, from)};
+    if (c.asked) SendMessageW(window.hwnd, kGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(&size));
+    const RECT suggested = {now.left + 16, now.top + 8, now.left + 16 + size.cx, now.top + 8 + size.cy};
+    SendMessageW(window.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    from = dpi;
+    const SIZE client = ClientSize(window.hwnd);
+    EXPECT_EQ(client.cx, MulDiv(client96.cx, dpi, 96));
+    EXPECT_EQ(client.cy, MulDiv(client96.cy, dpi, 96));
+    GetWindowRect(window.hwnd, &now);
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.top, suggested.top);
+    const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, dpi);
+    EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
+  }
+  if (c.awareness != Awareness::kMissing) {
+    EXPECT_EQ(awarenessQuery.askedFor, window.hwnd) << "the awareness was not asked of the window";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, RuntimeMainWindowAwareness,
+    ::testing::Values(
+        // Windows 10 1703 and later.
+        AwarenessCase{"V2Asked", Awareness::kV2, true, true},
+        AwarenessCase{"V2NotAsked", Awareness::kV2, false, true},
+        // Wine runs version 2 and draws the frame at the system's DPI.
+        AwarenessCase{"V2AskedInAnUnscaledFrame", Awareness::kV2, true, false},
+        AwarenessCase{"V2NotAskedInAnUnscaledFrame", Awareness::kV2, false, false},
+        // Windows 10 1607, and a version-1 window asked all the same.
+        AwarenessCase{"V1", Awareness::kV1, false, false},
+        AwarenessCase{"V1Asked", Awareness::kV1, true, false},
+        // Windows 8.1: neither function, so no version 2.
+        AwarenessCase{"FunctionsMissing", Awareness::kMissing, false, false}),
+    [](const ::testing::TestParamInfo<AwarenessCase>& info) { return info.param.name; });
 
 // A stand-in for shcore's GetDpiForMonitor: what it was asked, and what it answers.
 struct MonitorQuery {

@@ -25,6 +25,7 @@ const Source kSources[] = {
     {"RtlMoveMemory", "kernel32.dll"},    {"CloseHandle", "kernel32.dll"},
     {"CreateDCA", "gdi32.dll"},           {"DeleteDC", "gdi32.dll"},
     {"PatBlt", "gdi32.dll"},              {"SetCapture", "user32.dll"},
+    {"GetClipBox", "gdi32.dll"},          {"GetSystemMetrics", "user32.dll"},
     {"ReleaseCapture", "user32.dll"},     {"GetWindowRect", "user32.dll"},
     {"IsRectEmpty", "user32.dll"},        {"GetCursorPos", "user32.dll"},
     {"WindowFromPoint", "user32.dll"},    {"GetWindowTextLengthW", "user32.dll"},

@@ -7,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "form/main_window.h"
-#include "pick_checks.h"
-#include "screen.h"
+#include "tests/win/picker/pick_checks.h"
+#include "tests/win/picker/screen.h"
 #include "tests/helpers/harness.h"
 #include "tests/helpers/recording_target_process.h"
 #include "tests/helpers/user_input.h"
@@ -111,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{"OnThePrimaryByTheToolOnTheLeft", kToolOnTheLeft, {880, 100, 1260, 600}}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
+// What another process reads of the display (the flush tests read the tool's drawing so) is
+// where the screen's coordinates say, on every monitor: a window of its own colour on each.
+TEST_F(MonitorsTest, AnotherProcessReadsThePixelsWhereTheScreenShowsThem) {
+  struct Spot {
+    RECT place;
+    COLORREF colour;
+  };
+  const Spot spots[] = {{Place(-900, 200, 120, 90), RGB(0xC0, 0x30, 0x30)},
+                        {Place(300, -500, 120, 90), RGB(0x30, 0xC0, 0x30)},
+                        {Place(900, 700, 120, 90), RGB(0x30, 0x30, 0xC0)}};
+  std::vector<std::unique_ptr<SolidWindow>> windows;
+  for (const Spot& spot : spots) windows.push_back(std::make_unique<SolidWindow>(spot.place, spot.colour));
+  for (const Spot& spot : spots) {
+    const POINT at = Centre(spot.place);
+    SCOPED_TRACE(::testing::Message() << "at (" << at.x << ", " << at.y << ")");
+    const uint32_t shown = GetRValue(spot.colour) << 16 | GetGValue(spot.colour) << 8 | GetBValue(spot.colour);
+    ASSERT_TRUE(WaitUntil([&] { return Capture(Place(at.x, at.y, 1, 1)).data[0] == shown; }))
+        << "the window is not on the display";
+    const std::optional<uint32_t> read = harness::PixelSeenByAnotherProcess(at);
+    EXPECT_EQ(read, std::optional<uint32_t>(shown));
+  }
+}
+
 // The tool on the left monitor, its frame on a window there: Esc mid-drag ends it, and the
 // window shows as it did before the drag.
 TEST_F(MonitorsTest, EscMidDragOnTheLeftMonitorLeavesNothing) {
@@ -118,7 +143,7 @@ TEST_F(MonitorsTest, EscMidDragOnTheLeftMonitorLeavesNothing) {
   harness::Tremblix app;
   ASSERT_TRUE(app.Started()) << "tremblix.exe did not come up";
   ASSERT_NO_FATAL_FAILURE(MoveTool(app, kToolOnTheLeft));
-  ASSERT_NO_FATAL_FAILURE(ExpectClosedMidDragLeavesTargetAsItWas(app, target, PressEsc));
+  ASSERT_NO_FATAL_FAILURE(ExpectClosedMidDragLeavesTargetAsItWas(app, target, user_input::PressEsc));
 }
 
 }  // namespace
