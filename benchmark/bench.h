@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,16 @@ std::string RatioLine(const char* measure, const PairedRatios& ratios, const cha
 // the 90 % upper bound of the median of the pairs' ratios is no more than that.
 bool WithinGoal(const PairedRatios& ratios, double most);
 
-// The required floor judged against a copy of itself with the same pairing and rounds:
-// the measurement is trusted when every such median is within kSelfCheckMargin of 1.
+// Every judged figure is met when the 90 % upper bound of its median pair ratio is at most
+// kRequiredGoal.
+inline constexpr double kRequiredGoal = 1.05;
+// The required floor judged against a copy of itself with the same pairing and rounds, and
+// judged as the program is: the measurement is trusted when the copy's median is within
+// kSelfCheckMargin of 1 and its bound is within the goal. (A bound below 1 - 0.05 cannot
+// come with a median within the margin, so the margin says that side.)
 inline constexpr double kSelfCheckMargin = 0.02;
 bool SelfCheckHolds(const PairedRatios& self);
-// "self-check clicking CPU: 1.004 (min 0.95, max 1.06, 12 pairs)"
+// "self-check clicking CPU: 1.004 (min 0.95, max 1.06, 12 pairs; 90 % upper bound 1.021)"
 std::string SelfCheckLine(const char* measure, const PairedRatios& self);
 
 // One measure of a contender and of the floor, round by round: entry i of each list is
@@ -74,6 +80,14 @@ enum Contestant { kProgram, kFloor, kCopy, kContestants };
 // rounds the program and the copy each start before the floor three times, and each of
 // the three starts first, second and third twice.
 const int* OrderOfRound(int round);
+// Within a round the programs are restarted before each window in the round's order
+// turned by `turn` places: `now` gets the contestants in the order they restart.
+void RestartOrder(const int* order, int turn, int now[kContestants]);
+// A round's windows, clicking every 10 ms, then one at each period of the rhythm: the
+// clicking windows are a whole number of restart turns, so each program restarts first,
+// second and third alike in every round.
+inline constexpr int kClickingWindows = 27;
+inline constexpr int kRhythmPeriodsMs[] = {10, 20, 50, 100};
 // One measure of the three, round by round (0 or less where it was not taken).
 struct Rounds {
   std::vector<double> of[kContestants];
@@ -120,6 +134,9 @@ ImageLayout ImageLayoutOf(const std::string& file);
 // pages in place of whatever of the image is anonymous. -1 when the layout is not valid or
 // no mapping starts at its base (the image is not where it was looked for).
 double PrivateAsWindowsKb(const std::string& smaps, const ImageLayout& image);
+
+// The CPUs of a list as taskset prints it ("0-3,8,10-11"), in order; empty when unreadable.
+std::vector<int> CoresOfList(const std::string& list);
 
 // Whether a /proc command line is a run of `program` (a Windows path, any case).
 bool RunsProgram(std::string cmdline, const std::string& program);
@@ -189,7 +206,39 @@ struct StartUp {
 };
 StartUp MeasureStartUp(const Programs& programs, int rounds);
 
-struct IdleCost {
+// The left-button presses a recording target holds from entry `from` on.
+struct Presses {
+  int count = 0;
+  double intervalMs = 0;  // the mean time between them, from the first and last press times
+  double closestMs = 0;
+  int bursts = 0;    // presses closer than half the period to the one before
+  int catchUps = 0;  // bursts that only make up for the late press before them
+};
+Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
+// The presses of several windows together: counts and bursts summed, the closest kept.
+void Add(Presses& total, const Presses& window);
+// The rhythm is judged against the required floor's own in the same windows: the time
+// between presses at most kRhythmGoal times the floor's (a rate of at least 0.98 of its
+// rate) by the bound of the windows' pairs, and no more bursts than it had but for a
+// margin of SpareBursts: Wine's timer makes up for a late tick in both alike, and on a
+// busy machine one more late tick in one of them is noise. A program that bunches its
+// clicks every few ticks has a burst for every few clicks, far beyond the margin.
+inline constexpr double kRhythmGoal = 1 / 0.98;
+bool RhythmHolds(const PairedRatios& intervals, const Presses& program, const Presses& floor);
+// One burst, and one more for every full hundred presses.
+int SpareBursts(int presses);
+
+struct Rhythm {
+  int periodMs = 0;
+  Judged intervalMs;                  // window by window
+  Presses presses[kContestants];      // all windows of all rounds
+  bool holds = false;                 // RhythmHolds
+};
+
+// The rounds: in each, the program, the required floor and the floor's copy are started
+// anew and measured side by side: memory after idling, CPU time while clicking, and the
+// click rhythm at each period.
+struct SideBySide {
   Judged peakWorkingSetKb;    // after kIdleBeforeMemoryMs
   Judged privateAsWindowsKb;  // the image's writable pages only, as Windows counts it
   Figure privateKb;           // raw, as context
@@ -198,51 +247,24 @@ struct IdleCost {
   Judged clickingCpuMs;
   double windowMs = 0;
   int clickingWindows = 0;
+  std::vector<Rhythm> rhythm;
+  double rhythmWindowMs = 0;
+  bool coresTurned = false;  // the programs took turns on cores of their own (side_by_side.cpp)
   // Over stoppedMs in the first round, all three idle: the program and the floor.
   Pair stoppedCpuMs{-1, -1};
   double stoppedMs = 0;
   int rounds = 0;
   std::string note;
 };
-IdleCost MeasureIdleCost(const Programs& programs, int rounds);
+// `cores`: the host's CPUs of this run (./bench passes them), for the programs to click on.
+SideBySide MeasureSideBySide(const Programs& programs, int rounds, const std::vector<int>& cores);
 
-struct Rhythm {
-  int periodMs = 0;
-  Pair clicks;      // left-button presses delivered within the window
-  Pair perWindow;   // the same, from the intervals between them: free of timer phase
-  Pair closestMs;   // the closest two presses
-  Pair bursts;      // presses closer than half the period to the one before
-  Pair catchUps;    // ... of which the one before came late by as much: the schedule held
-  bool holds = false;  // RhythmHolds
-};
-// The left-button presses a recording target holds from entry `from` on.
-struct Presses {
-  int count = 0;
-  double perWindow = 0;  // presses per 5 s, from the first and last press times
-  double closestMs = 0;
-  int bursts = 0;    // presses closer than half the period to the one before
-  int catchUps = 0;  // bursts that only make up for the late press before them
-};
-Presses PressesSince(const std::vector<recording::Entry>& entries, size_t from, int periodMs);
-// The rhythm is judged against the required floor's own in the same window: a rate of
-// at least `leastRate` times its rate, and no more bursts than it had but for a margin of
-// SpareBursts: Wine's timer makes up for a late tick in both alike, and on a busy machine
-// one more late tick in one of them is noise. A program that bunches its clicks every few
-// ticks has a burst for every few clicks, far beyond the margin.
-bool RhythmHolds(const Presses& program, const Presses& floor, double leastRate);
-// One burst, and one more for every full hundred presses.
-int SpareBursts(int presses);
-
-struct ClickRhythm {
-  std::vector<Rhythm> periods;
-  double windowMs = 0;
-  std::string note;
-};
-ClickRhythm MeasureClickRhythm(const Programs& programs);
-
-// Holds the program and the required floor clicking every 10 ms for `seconds`, for a
-// profiler outside Wine; what went wrong, or empty.
-std::string HoldClickingLoad(const Programs& programs, int seconds);
+// This thread's messages handled as the program's message loop handles them.
+void PumpAsTheLoop();
+// The microseconds of each of `samples` runs of `step` after `warmUp` untimed ones, this
+// thread's messages pumped after each: within the time when `pumpTimed` (what a tick
+// leaves for the loop, its paint), else between the runs as the loop does between ticks.
+std::vector<double> TimedRuns(const std::function<void()>& step, int samples, int warmUp, bool pumpTimed);
 
 struct PollTick {
   double tickUs = 0;    // median of the whole poll tick

@@ -1,11 +1,10 @@
 // Measures tremblix.exe beside the required floor, built with the same toolchain, and
 // prints one markdown table. Run under Wine in its own Xvfb (./bench does that).
 // Usage: bench_driver [--size STRIPPED_I686_EXE] [--launches N] [--rounds N]
-//                     [--only start-up|idle|rhythm|tick|tick-cost]
+//                     [--only start-up|side-by-side|tick|tick-cost]
 //                     [--program EXE] [--required EXE]
 //                     [--arch NAME]   (another build, e.g. the i686 one, and its floor)
-//        bench_driver --hold-clicking SECONDS [--program EXE] [--required EXE]
-//                     (the clicking load alone, for scripts/profile-clicking)
+//                     [--cores LIST]  (the host CPUs of this run, as taskset lists them)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +20,8 @@ namespace {
 // in about twelve minutes for the whole ./bench, in whole turns of the six orders of a
 // round's three programs (OrderOfRound).
 constexpr int kStartUpRounds = 120;
-constexpr int kIdleRounds = 12;
-constexpr double kRequiredGoal = 1.05;
+constexpr int kSideBySideRounds = 12;
 constexpr double kIdleCpuGoalPercent = 1.0;
-constexpr double kRhythmGoal = 0.98;
 constexpr double kSizeGoalKiB = 192;
 #if defined(_WIN64)
 constexpr char kDriverArch[] = "x86_64";
@@ -58,94 +55,86 @@ void Row(const std::string& measure, const std::string& program, const std::stri
 struct Verdicts {
   bool trusted = true;
   std::string strays;  // the self-checks that did not hold
-  void Note(const char* measure, const bench::PairedRatios& self) {
+  void Note(const std::string& measure, const bench::PairedRatios& self) {
     if (bench::SelfCheckHolds(self)) return;
     trusted = false;
-    strays += (strays.empty() ? "" : "; ") + std::string(measure) + Format(" %.3f", self.median);
+    strays += (strays.empty() ? "" : "; ") + measure + Format(" %.3f", self.median) +
+              Format(" (bound %.3f)", self.upper);
   }
 };
 Verdicts verdicts;
 
-std::string JudgedVerdict(const bench::Judged& figure) {
-  const std::string met = Verdict(bench::WithinGoal(figure.program.ratios, kRequiredGoal));
-  return verdicts.trusted ? met : met + ", not trusted";
-}
-
-// A figure against the required floor; judged when it has a self-check.
-void FigureRow(const std::string& measure, const char* format, const bench::Figure& figure,
-               const bench::Figure* self = nullptr) {
-  if (figure.ratios.pairs == 0) {
-    Row(measure, "-", "-", "", "", "", self ? Format("upper bound <= %.2f", kRequiredGoal) : "",
-        self ? "not measured" : "");
-    return;
-  }
-  if (!self) {
+// A figure against the required floor, as context: its medians and pair ratios.
+void FigureRow(const std::string& measure, const char* format, const bench::Figure& figure) {
+  if (figure.ratios.pairs == 0)
+    Row(measure, "-", "-");
+  else
     Row(measure, Format(format, figure.contender), Format(format, figure.floor), RatioCell(figure.ratios));
-    return;
-  }
-  Row(measure, Format(format, figure.contender), Format(format, figure.floor), RatioCell(figure.ratios),
-      Format("%.3f", figure.ratios.upper), Format("%.3f", self->ratios.median),
-      Format("upper bound <= %.2f", kRequiredGoal), JudgedVerdict({figure, *self}));
 }
 
-void JudgedRow(const std::string& measure, const char* format, const bench::Judged& judged) {
-  FigureRow(measure, format, judged.program, &judged.self);
+// A judged figure: beside the program's pairs, their bound, the copy's self-check (its
+// median and bound) and the verdict, `met` as the caller judged it.
+void JudgedRow(const std::string& measure, const char* format, const bench::Judged& judged, const std::string& goal,
+               bool met, const std::string& programNote = "", const std::string& floorNote = "") {
+  const bench::Figure& figure = judged.program;
+  if (figure.ratios.pairs == 0) {
+    Row(measure, "-", "-", "", "", "", goal, "not measured");
+    return;
+  }
+  const std::string self = Format("%.3f", judged.self.ratios.median) + Format(" (%.3f)", judged.self.ratios.upper);
+  const std::string verdict = Verdict(met);
+  Row(measure, Format(format, figure.contender) + programNote, Format(format, figure.floor) + floorNote,
+      RatioCell(figure.ratios), Format("%.3f", figure.ratios.upper), self, goal,
+      verdicts.trusted ? verdict : verdict + ", not trusted");
+}
+
+const std::string kBoundGoal = Format("upper bound <= %.2f", bench::kRequiredGoal);
+
+void BoundRow(const std::string& measure, const char* format, const bench::Judged& judged) {
+  JudgedRow(measure, format, judged, kBoundGoal, bench::WithinGoal(judged.program.ratios, bench::kRequiredGoal));
 }
 
 void PrintStartUp(const bench::StartUp& startUp) {
-  JudgedRow(Format("start-up to visible and painted, median of %.0f rounds (ms)", startUp.rounds), "%.0f",
-            startUp.paintedMs);
+  BoundRow(Format("start-up to visible and painted, median of %.0f rounds (ms)", startUp.rounds), "%.0f",
+           startUp.paintedMs);
   FigureRow("start-up to visible only (ms)", "%.0f", startUp.visibleMs);
   FigureRow("CPU time of the process by then (ms)", "%.0f", startUp.cpuMs);
 }
 
-// A judged figure's lines: its ratio with the bound, its self-check, its verdict.
-void PrintJudgedLines(const char* measure, const bench::Judged& judged) {
-  if (judged.program.ratios.pairs == 0 && judged.self.ratios.pairs == 0) return;
-  std::printf("%s\n", bench::RatioLine(measure, judged.program.ratios).c_str());
-  std::printf("%s\n", bench::SelfCheckLine(measure, judged.self.ratios).c_str());
-  std::printf("%s goal, 90 %% upper bound of the median ratio vs required floor <= %.2f: %s\n", measure,
-              kRequiredGoal, bench::WithinGoal(judged.program.ratios, kRequiredGoal) ? "met" : "missed");
+std::string PressesNote(const bench::Presses& p) {
+  return Format(" (%.0f presses, ", p.count) + Format("closest %.0f ms, ", p.closestMs) +
+         Format("%.0f bursts, ", p.bursts) + Format("%.0f catch-up)", p.catchUps);
 }
 
-void PrintIdleCost(const bench::IdleCost& idle) {
-  if (idle.rounds == 0) return;
-  const std::string rounds = Format(", median of %.0f rounds", idle.rounds);
-  JudgedRow("peak working set after 3 s idle (KB" + rounds + ")", "%.0f", idle.peakWorkingSetKb);
-  JudgedRow("private memory as Windows counts it after 3 s idle: of the exe's image only its writable "
-            "sections' pages (KB" + rounds + ")",
-            "%.0f", idle.privateAsWindowsKb);
-  FigureRow("  raw: every anonymous page, the exe's image read in whole by Wine (KB)", "%.0f", idle.privateKb);
-  JudgedRow(Format("CPU time clicking every 10 ms, in %.0f windows", idle.clickingWindows) +
-                Format(" of %.0f s, each program restarted in place before each (ms", idle.windowMs / 1000) + rounds + ")",
-            "%.1f", idle.clickingCpuMs);
-  const std::string stopped = Format("CPU time in %.0f s, stopped (ms; first round)", idle.stoppedMs / 1000);
-  if (idle.stoppedCpuMs.program < 0) {
+void PrintSideBySide(const bench::SideBySide& side) {
+  if (side.rounds == 0) return;
+  const std::string rounds = Format(", median of %.0f rounds", side.rounds);
+  BoundRow("peak working set after 3 s idle (KB" + rounds + ")", "%.0f", side.peakWorkingSetKb);
+  BoundRow("private memory as Windows counts it after 3 s idle: of the exe's image only its writable "
+           "sections' pages (KB" + rounds + ")",
+           "%.0f", side.privateAsWindowsKb);
+  FigureRow("  raw: every anonymous page, the exe's image read in whole by Wine (KB)", "%.0f", side.privateKb);
+  BoundRow(Format("CPU time clicking every 10 ms, in %.0f windows", side.clickingWindows) +
+               Format(" of %.0f s, each program restarted in place before each (ms", side.windowMs / 1000) + rounds +
+               ")",
+           "%.1f", side.clickingCpuMs);
+  const std::string stopped = Format("CPU time in %.0f s, stopped (ms; first round)", side.stoppedMs / 1000);
+  if (side.stoppedCpuMs.program < 0) {
     Row(stopped, "-", "-", "", "", "", "< 1 % of one core", "not measured");
-    return;
+  } else {
+    const double stoppedPercent = 100 * side.stoppedCpuMs.program / side.stoppedMs;
+    Row(stopped, Format("%.1f", side.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent),
+        Format("%.1f", side.stoppedCpuMs.floor), "", "", "", "< 1 % of one core",
+        Verdict(stoppedPercent < kIdleCpuGoalPercent));
   }
-  const double stoppedPercent = 100 * idle.stoppedCpuMs.program / idle.stoppedMs;
-  Row(stopped, Format("%.1f", idle.stoppedCpuMs.program) + Format(" (%.2f %%)", stoppedPercent),
-      Format("%.1f", idle.stoppedCpuMs.floor), "", "", "", "< 1 % of one core",
-      Verdict(stoppedPercent < kIdleCpuGoalPercent));
-}
-
-std::string RhythmCell(double clicks, double perWindow, double closest, double bursts, double catchUps) {
-  return Format("%.1f", perWindow) + Format(" (%.0f delivered); ", clicks) + Format("closest %.0f ms; ", closest) +
-         Format("%.0f bursts", bursts) + Format(", %.0f catch-up", catchUps);
-}
-
-void PrintClickRhythm(const bench::ClickRhythm& rhythm) {
-  for (const bench::Rhythm& r : rhythm.periods) {
-    const double ratio = r.perWindow.floor > 0 ? r.perWindow.program / r.perWindow.floor : 0;
-    Row(Format("clicks per 5 s at %.0f ms", r.periodMs),
-        RhythmCell(r.clicks.program, r.perWindow.program, r.closestMs.program, r.bursts.program,
-                   r.catchUps.program),
-        RhythmCell(r.clicks.floor, r.perWindow.floor, r.closestMs.floor, r.bursts.floor, r.catchUps.floor),
-        Format("%.3f", ratio), "", "",
-        Format("rate >= %.2f", kRhythmGoal) +
-            Format(", bursts <= the floor's + %.0f", bench::SpareBursts(static_cast<int>(r.clicks.program))),
-        Verdict(r.holds));
+  for (const bench::Rhythm& r : side.rhythm) {
+    const bench::Presses& program = r.presses[bench::kProgram];
+    JudgedRow(Format("time between presses clicking every %.0f ms", r.periodMs) +
+                  Format(", one %.0f s window a round (ms)", side.rhythmWindowMs / 1000),
+              "%.2f", r.intervalMs,
+              Format("upper bound <= %.3f", bench::kRhythmGoal) +
+                  Format(", bursts <= the floor's + %.0f", bench::SpareBursts(program.count)),
+              r.holds, PressesNote(program), PressesNote(r.presses[bench::kFloor]));
   }
 }
 
@@ -198,10 +187,10 @@ int main(int argc, char** argv) {
   std::string sizePath;
   std::string only;
   int launches = kStartUpRounds;
-  int rounds = kIdleRounds;
-  int holdSeconds = 0;
+  int rounds = kSideBySideRounds;
   // The programs given are of this architecture; by default this driver's own build.
   std::string arch = kDriverArch;
+  std::vector<int> cores;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--size") == 0) sizePath = argv[i + 1];
     if (std::strcmp(argv[i], "--launches") == 0) launches = std::atoi(argv[i + 1]);
@@ -210,42 +199,37 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--required") == 0) programs.floor = bench::WindowsPath(argv[i + 1]);
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--arch") == 0) arch = argv[i + 1];
-    if (std::strcmp(argv[i], "--hold-clicking") == 0) holdSeconds = std::atoi(argv[i + 1]);
-  }
-  if (holdSeconds > 0) {
-    const std::string failure = bench::HoldClickingLoad(programs, holdSeconds);
-    if (failure.empty()) return 0;
-    std::fprintf(stderr, "%s\n", failure.c_str());
-    return 1;
+    if (std::strcmp(argv[i], "--cores") == 0) cores = bench::CoresOfList(argv[i + 1]);
   }
   programs.floorCopy = bench::CopyOfFloor(programs.floor);
   auto wanted = [&](const char* part) { return only.empty() || only == part; };
 
   bench::StartUp startUp;
-  bench::IdleCost idle;
-  bench::ClickRhythm rhythm;
+  bench::SideBySide side;
   bench::PollTick tick;
   bench::TickCost tickCost;
   if (programs.floorCopy.empty()) {
     startUp.note = "the self-check: no copy of the required floor could be made";
   } else {
     if (wanted("start-up")) startUp = bench::MeasureStartUp(programs, launches);
-    if (wanted("idle")) idle = bench::MeasureIdleCost(programs, rounds);
+    if (wanted("side-by-side")) side = bench::MeasureSideBySide(programs, rounds, cores);
   }
-  if (wanted("rhythm")) rhythm = bench::MeasureClickRhythm(programs);
   if (wanted("tick")) tick = bench::MeasurePollTick();
   if (wanted("tick-cost")) tickCost = bench::MeasureTickCost();
   const long long sizeBytes = sizePath.empty() ? -1 : FileBytes(sizePath);
 
-  const struct {
-    const char* measure;
+  struct Named {
+    std::string measure;
     const bench::Judged* figure;
-  } judged[] = {{"start-up", &startUp.paintedMs},
-                {"peak working set", &idle.peakWorkingSetKb},
-                {"private memory", &idle.privateAsWindowsKb},
-                {"clicking CPU", &idle.clickingCpuMs}};
+  };
+  std::vector<Named> judged = {{"start-up", &startUp.paintedMs},
+                               {"peak working set", &side.peakWorkingSetKb},
+                               {"private memory", &side.privateAsWindowsKb},
+                               {"clicking CPU", &side.clickingCpuMs}};
+  for (const bench::Rhythm& r : side.rhythm)
+    judged.push_back({Format("rhythm at %.0f ms", r.periodMs), &r.intervalMs});
   bool anyJudged = false;
-  for (const auto& j : judged) {
+  for (const Named& j : judged) {
     if (j.figure->program.ratios.pairs == 0 && j.figure->self.ratios.pairs == 0) continue;
     anyJudged = true;
     verdicts.Note(j.measure, j.figure->self.ratios);
@@ -255,19 +239,18 @@ int main(int argc, char** argv) {
               "of the same build; size of the i686 release build.\n\n",
               WineVersion().c_str(), arch.c_str());
   if (anyJudged && verdicts.trusted)
-    std::printf("Every self-check (the required floor against a copy of itself) within 1.00 +- %.2f: the "
-                "measurement is trusted.\n\n",
-                bench::kSelfCheckMargin);
+    std::printf("Every self-check (the required floor against a copy of itself) within 1.00 +- %.2f, its 90 %% "
+                "upper bound at most %.2f: the measurement is trusted.\n\n",
+                bench::kSelfCheckMargin, bench::kRequiredGoal);
   if (anyJudged && !verdicts.trusted)
     std::printf("**Not trusted**: a self-check (the required floor against a copy of itself) strays from 1.00 by "
-                "more than %.2f: %s.\n\n",
-                bench::kSelfCheckMargin, verdicts.strays.c_str());
+                "more than %.2f, or its 90 %% upper bound is above %.2f: %s.\n\n",
+                bench::kSelfCheckMargin, bench::kRequiredGoal, verdicts.strays.c_str());
   std::printf("| measure | tremblix | required floor | median ratio (least to greatest pair) | 90 %% upper bound "
-              "| self-check | goal | |\n"
+              "| self-check (its bound) | goal | |\n"
               "|---|---:|---:|---:|---:|---:|---|---|\n");
   if (wanted("start-up")) PrintStartUp(startUp);
-  if (wanted("idle")) PrintIdleCost(idle);
-  if (wanted("rhythm")) PrintClickRhythm(rhythm);
+  if (wanted("side-by-side")) PrintSideBySide(side);
   if (wanted("tick")) PrintPollTick(tick, kDriverArch);
   if (wanted("tick-cost")) PrintTickCost(tickCost, kDriverArch);
   if (sizeBytes >= 0) {
@@ -277,8 +260,16 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\n");
-  for (const auto& j : judged) PrintJudgedLines(j.measure, *j.figure);
-  for (const std::string* note : {&startUp.note, &idle.note, &rhythm.note, &tick.note, &tickCost.note})
+  for (const Named& j : judged) {
+    if (j.figure->program.ratios.pairs == 0 && j.figure->self.ratios.pairs == 0) continue;
+    std::printf("%s\n", bench::RatioLine(j.measure.c_str(), j.figure->program.ratios).c_str());
+    std::printf("%s\n", bench::SelfCheckLine(j.measure.c_str(), j.figure->self.ratios).c_str());
+  }
+  if (side.rounds > 0)
+    std::printf("\nWhile measured side by side, the programs %s.\n",
+                side.coresTurned ? "each clicked on a core of their own, taking each in turn"
+                                 : "ran where the scheduler put them (no core for each and one more given)");
+  for (const std::string* note : {&startUp.note, &side.note, &tick.note, &tickCost.note})
     if (!note->empty()) std::printf("\nNot measured: %s\n", note->c_str());
   return 0;
 }

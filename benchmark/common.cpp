@@ -1,11 +1,13 @@
 // The medians of measurements and their bounds, the self-check, a started program's first
-// window, and the screen read-back.
+// window and its Start/Stop button, and the screen read-back.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
 #include "benchmark/bench.h"
+#include "form/main_window.h"
+#include "runtime/form.h"
 
 namespace bench {
 
@@ -61,13 +63,13 @@ bool WithinGoal(const PairedRatios& ratios, double most) { return ratios.pairs >
 
 bool SelfCheckHolds(const PairedRatios& self) {
   // A hair over the margin, so that a ratio of exactly 1.02 holds despite its rounding.
-  return self.pairs > 0 && std::fabs(self.median - 1) <= kSelfCheckMargin + 1e-9;
+  return WithinGoal(self, kRequiredGoal) && std::fabs(self.median - 1) <= kSelfCheckMargin + 1e-9;
 }
 
 std::string SelfCheckLine(const char* measure, const PairedRatios& self) {
-  char text[200];
-  std::snprintf(text, sizeof text, "self-check %s: %.3f (min %.2f, max %.2f, %d pairs)", measure, self.median,
-                self.least, self.most, self.pairs);
+  char text[240];
+  std::snprintf(text, sizeof text, "self-check %s: %.3f (min %.2f, max %.2f, %d pairs; 90 %% upper bound %.3f)",
+                measure, self.median, self.least, self.most, self.pairs, self.upper);
   return text;
 }
 
@@ -90,6 +92,10 @@ const int* OrderOfRound(int round) {
                                                    {kCopy, kProgram, kFloor}, {kProgram, kCopy, kFloor},
                                                    {kCopy, kFloor, kProgram}, {kFloor, kProgram, kCopy}};
   return kOrders[round % 6];
+}
+
+void RestartOrder(const int* order, int turn, int now[kContestants]) {
+  for (int k = 0; k < kContestants; ++k) now[k] = order[(k + turn) % kContestants];
 }
 
 void Rounds::Add(double program, double floor, double copy) {
@@ -121,6 +127,55 @@ void PlaceWindow(HWND window, WindowPlace place) {
   const int middle = place == WindowPlace::kAbove ? screen / 4 : place == WindowPlace::kBelow ? screen * 3 / 4 : screen / 2;
   SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, middle - height / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+constexpr double kControlTimeoutMs = 5000;
+
+bool PressAndExpect(HWND button, const wchar_t* caption) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(kControlTimeoutMs),
+                             &ignored) &&
+         harness::WideText(button) == caption;
+}
+
+}  // namespace
+
+bool StartClicking(HWND mainWindow, HWND target, int periodMs) {
+  const HWND handleBox = harness::ControlOf(mainWindow, form::kHandleBox);
+  const HWND periodBox = harness::ControlOf(mainWindow, form::kPeriodBox);
+  const HWND button = harness::ControlOf(mainWindow, form::kStartStopButton);
+  if (!handleBox || !periodBox || !button) return false;
+  // What a pick writes, and what the user types.
+  return harness::SetText(handleBox, harness::HandleText(target)) &&
+         harness::SetText(periodBox, std::to_string(periodMs)) && PressAndExpect(button, L"停止");
+}
+
+bool StopClicking(HWND mainWindow) {
+  const HWND button = harness::ControlOf(mainWindow, form::kStartStopButton);
+  return button && PressAndExpect(button, L"开始");
+}
+
+void PumpAsTheLoop() {
+  harness::SetDispatcher(rt::ProcessMessage);
+  harness::Pump();
+}
+
+std::vector<double> TimedRuns(const std::function<void()>& step, int samples, int warmUp, bool pumpTimed) {
+  for (int i = 0; i < warmUp; ++i) {
+    step();
+    PumpAsTheLoop();
+  }
+  std::vector<double> us;
+  for (int i = 0; i < samples; ++i) {
+    const double start = NowMs();
+    step();
+    if (pumpTimed) PumpAsTheLoop();
+    us.push_back(1000 * (NowMs() - start));
+    if (!pumpTimed) PumpAsTheLoop();
+  }
+  return us;
 }
 
 ScreenArea::ScreenArea(const RECT& area) : area_(area) {

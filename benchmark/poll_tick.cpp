@@ -20,29 +20,14 @@ constexpr int kTicks = 200;        // even: every frame drawn is erased again
 constexpr int kWarmUpTicks = 20;   // untimed: functions resolved, window painted, caches filled
 constexpr RECT kTargetPlace = {20, 20, 420, 520};
 
-// What the message loop does between two ticks: the label repaints there, not in the tick.
-void Pump() {
-  harness::SetDispatcher(rt::ProcessMessage);
-  harness::Pump();
-}
-
 struct Timed {
   double medianUs;
   double p90Us;
 };
 
+// The label repaints in the message loop between two ticks, not in the tick.
 Timed Time(const std::function<void()>& step) {
-  for (int i = 0; i < kWarmUpTicks; ++i) {
-    step();
-    Pump();
-  }
-  std::vector<double> us;
-  for (int i = 0; i < kTicks; ++i) {
-    const double start = NowMs();
-    step();
-    us.push_back(1000 * (NowMs() - start));
-    Pump();
-  }
+  std::vector<double> us = TimedRuns(step, kTicks, kWarmUpTicks, false);
   std::sort(us.begin(), us.end());
   return {Median(us), us[us.size() * 9 / 10]};
 }
@@ -58,7 +43,7 @@ PollTick MeasurePollTick() {
     return result;
   }
   SetCursorPos((kTargetPlace.left + kTargetPlace.right) / 2, (kTargetPlace.top + kTargetPlace.bottom) / 2);
-  Pump();
+  PumpAsTheLoop();
   const auto window = static_cast<int32_t>(reinterpret_cast<intptr_t>(target.Window()));
 
   const Timed tick = Time([&] { picker::OnPollTick(*form); });
@@ -74,7 +59,7 @@ PollTick MeasurePollTick() {
   result.titleUs = Time([&] { rt::SetCaption(*form, form::kTitleLabel, picker::WindowTitle(window)); }).medianUs;
   result.ticks = kTicks;
   DestroyWindow(rt::WindowOf(*form));
-  Pump();
+  PumpAsTheLoop();
   return result;
 }
 

@@ -127,6 +127,20 @@ double PrivateAsWindowsKb(const std::string& smaps, const ImageLayout& image) {
   return baseMapped ? outside + image.writableKb : -1;
 }
 
+std::vector<int> CoresOfList(const std::string& list) {
+  std::vector<int> cores;
+  const char* at = list.c_str();
+  while (std::isdigit(static_cast<unsigned char>(*at))) {
+    char* end = nullptr;
+    const long first = std::strtol(at, &end, 10);
+    long last = first;
+    if (*end == '-') last = std::strtol(end + 1, &end, 10);
+    for (long core = first; core <= last; ++core) cores.push_back(static_cast<int>(core));
+    at = *end == ',' ? end + 1 : end;
+  }
+  return cores;
+}
+
 bool RunsProgram(std::string cmdline, const std::string& program) {
   if (!cmdline.empty() && cmdline[0] == '"') cmdline.erase(0, 1);
   if (cmdline.size() < program.size()) return false;

@@ -30,21 +30,16 @@ constexpr int kWarmUp = 10;  // untimed: functions resolved, window painted, cac
 constexpr RECT kTargetPlace = {20, 20, 420, 520};
 constexpr LPARAM kClickPoint = MAKELPARAM(105, 398);
 
-void Pump() {
-  harness::SetDispatcher(rt::ProcessMessage);
-  harness::Pump();
-}
-
 // The median time of one call, in microseconds.
 double PerCall(const std::function<void()>& call, int calls = kCallsPerSample, int samples = kSamples) {
   for (int i = 0; i < kWarmUp; ++i) call();
-  Pump();
+  PumpAsTheLoop();
   std::vector<double> us;
   for (int s = 0; s < samples; ++s) {
     const double start = NowMs();
     for (int i = 0; i < calls; ++i) call();
     us.push_back(1000 * (NowMs() - start) / calls);
-    Pump();  // what posts to this thread, and the paints, go between ticks as in the loop
+    PumpAsTheLoop();  // what posts to this thread, and the paints, go between ticks as in the loop
   }
   return Median(us);
 }
@@ -52,18 +47,7 @@ double PerCall(const std::function<void()>& call, int calls = kCallsPerSample, i
 // A tick and everything it leaves for the message loop (the label's paint and the
 // window surface's flush), one at a time.
 double WithItsPaint(const std::function<void()>& tick) {
-  for (int i = 0; i < kWarmUp; ++i) {
-    tick();
-    Pump();
-  }
-  std::vector<double> us;
-  for (int s = 0; s < kColourTicks; ++s) {
-    const double start = NowMs();
-    tick();
-    Pump();
-    us.push_back(1000 * (NowMs() - start));
-  }
-  return Median(us);
+  return Median(TimedRuns(tick, kColourTicks, kWarmUp, true));
 }
 
 // The required floor's label (benchmark/floor_label.h) in a window of the main window's
@@ -105,7 +89,7 @@ TickCost MeasureTickCost() {
     result.note = "tick cost: no window to measure";
     return result;
   }
-  Pump();
+  PumpAsTheLoop();
   const HWND main = rt::WindowOf(*form);
   const HWND box = rt::ToHwnd(rt::WindowHandle(*form, form::kHandleBox));
   const HWND label = rt::ToHwnd(rt::WindowHandle(*form, form::kContactLabel));
@@ -167,7 +151,7 @@ TickCost MeasureTickCost() {
       1);
   result.samples = kSamples;
   DestroyWindow(main);
-  Pump();
+  PumpAsTheLoop();
   return result;
 }
 

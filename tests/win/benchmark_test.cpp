@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct RhythmCase {
   const char* name;
   std::vector<uint32_t> times;
   int count;
-  double perWindow;
+  double intervalMs;
   double closestMs;
   int bursts;
   int catchUps;
@@ -41,20 +42,20 @@ struct RhythmCase {
 
 TEST(BenchmarkRhythm, RatesBurstsAndCatchUpsFromPostTimes) {
   const RhythmCase cases[] = {
-      {"steady", Steady(1000, 501, 10), 501, 500, 10, 0, 0},
+      {"steady", Steady(1000, 501, 10), 501, 10, 10, 0, 0},
       // 7 ms late, then back on schedule: the rate holds, the close pair is a catch-up.
-      {"late then on time", {0, 10, 20, 37, 40, 50}, 6, 500, 3, 1, 1},
+      {"late then on time", {0, 10, 20, 37, 40, 50}, 6, 10, 3, 1, 1},
       // An extra tick between two on time: a burst that makes up for nothing.
-      {"extra tick", {0, 10, 12, 20, 30}, 5, 4 * 5000 / 30.0, 2, 1, 0},
+      {"extra tick", {0, 10, 12, 20, 30}, 5, 30 / 4.0, 2, 1, 0},
       // GetTickCount wraps after 49.7 days; gaps across it are still 10 ms.
-      {"across the wrap", {0xFFFFFFEC, 0xFFFFFFF6, 0, 10}, 4, 500, 10, 0, 0},
+      {"across the wrap", {0xFFFFFFEC, 0xFFFFFFF6, 0, 10}, 4, 10, 10, 0, 0},
       {"one press", {5}, 1, 0, 0, 0, 0},
   };
   for (const RhythmCase& c : cases) {
     SCOPED_TRACE(c.name);
     const bench::Presses p = bench::PressesSince(Clicks(c.times), 0, kPeriodMs);
     EXPECT_EQ(p.count, c.count);
-    EXPECT_NEAR(p.perWindow, c.perWindow, 0.01);
+    EXPECT_NEAR(p.intervalMs, c.intervalMs, 1e-9);
     EXPECT_EQ(p.closestMs, c.closestMs);
     EXPECT_EQ(p.bursts, c.bursts);
     EXPECT_EQ(p.catchUps, c.catchUps);
@@ -70,7 +71,21 @@ TEST(BenchmarkRhythm, CountsOnlyPressesFromTheGivenEntry) {
   const bench::Presses p = bench::PressesSince(entries, from, kPeriodMs);
   EXPECT_EQ(p.count, 11);
   EXPECT_EQ(p.bursts, 0);
-  EXPECT_NEAR(p.perWindow, 500, 0.01);
+  EXPECT_NEAR(p.intervalMs, 10, 1e-9);
+}
+
+// Windows added up: presses, bursts and catch-ups summed, the closest pair of any window
+// kept, and a window with no pair of presses leaves the closest alone.
+TEST(BenchmarkRhythm, WindowsAddUp) {
+  bench::Presses total;
+  bench::Add(total, bench::PressesSince(Clicks({0, 10, 20, 37, 40, 50}), 0, kPeriodMs));
+  bench::Add(total, bench::PressesSince(Clicks({5}), 0, kPeriodMs));
+  bench::Add(total, bench::PressesSince(Clicks({0, 10, 12, 20, 30}), 0, kPeriodMs));
+  bench::Add(total, bench::PressesSince(Clicks(Steady(0, 11, 10)), 0, kPeriodMs));
+  EXPECT_EQ(total.count, 6 + 1 + 5 + 11);
+  EXPECT_EQ(total.bursts, 2);
+  EXPECT_EQ(total.catchUps, 1);
+  EXPECT_EQ(total.closestMs, 2);
 }
 
 TEST(BenchmarkProcess, MatchesTheCommandLineOfTheProgramOnly) {
@@ -148,8 +163,8 @@ TEST(BenchmarkRatioLines, ReadAsTheTableDoes) {
        "start-up median ratio vs required floor: 0.000 (min 0.00, max 0.00, 0 pairs; 90 % upper bound 0.000)"},
   };
   for (const auto& c : cases) EXPECT_EQ(bench::RatioLine(c.measure, c.ratios), c.line);
-  EXPECT_EQ(bench::SelfCheckLine("clicking CPU", {1.0041, 0.953, 1.064, 12, 1.02}),
-            "self-check clicking CPU: 1.004 (min 0.95, max 1.06, 12 pairs)");
+  EXPECT_EQ(bench::SelfCheckLine("clicking CPU", {1.0041, 0.953, 1.064, 12, 1.0207}),
+            "self-check clicking CPU: 1.004 (min 0.95, max 1.06, 12 pairs; 90 % upper bound 1.021)");
 }
 
 // The bound is the 90th percentile of the medians of resamples of the pairs. For an odd
@@ -195,8 +210,9 @@ TEST(BenchmarkBootstrap, RatiosOfPairsCarryTheirBound) {
   EXPECT_EQ(bench::RatiosOfPairs({}, {}).upper, 0);
 }
 
-// The floor against its own copy: a measurement that reads more than 0.02 from 1.00 is
-// not one a figure can be judged by.
+// The floor against its own copy, judged as the program is: a copy that reads more than
+// 0.02 from 1.00, or whose bound would miss the program's goal, is not a measurement a
+// figure can be judged by.
 TEST(BenchmarkSelfCheck, HoldsWithinTwoHundredthsOfOne) {
   const struct {
     const char* name;
@@ -208,8 +224,11 @@ TEST(BenchmarkSelfCheck, HoldsWithinTwoHundredthsOfOne) {
       {"0.98, at the margin below", {0.98, 0.9, 1.1, 12, 1.0}, true},
       {"1.0201 strays", {1.0201, 0.9, 1.1, 12, 1.04}, false},
       {"0.979 strays below", {0.979, 0.9, 1.1, 12, 1.0}, false},
-      // The median itself must stay near 1; how wide the pairs spread is the bound's business.
-      {"a wide spread around 1", {1.0, 0.8, 1.3, 12, 1.09}, true},
+      // A median near 1 whose pairs spread so wide that the copy itself would miss the goal.
+      {"median fine, bound above the goal", {1.0, 0.8, 1.3, 12, 1.09}, false},
+      {"median at the margin, bound just above", {1.02, 0.9, 1.2, 12, 1.0501}, false},
+      {"median fine, bound at the goal", {1.01, 0.9, 1.2, 12, 1.05}, true},
+      {"bound high, median strays too", {1.03, 0.9, 1.3, 12, 1.09}, false},
       {"nothing measured", {}, false},
   };
   for (const auto& c : cases) {
@@ -448,38 +467,87 @@ TEST(BenchmarkSelfCheck, RoundOrdersTreatTheProgramAndTheCopyAlike) {
   }
 }
 
-// The rhythm is judged against the required floor in the same window: Wine's timer
-// catches up in both, so bursts count only beyond the floor's own and a small margin.
+// Even rounds: in every round each program restarts first, second and third alike over
+// the clicking windows, and over every six rounds in each place alike before each
+// period's rhythm window.
+TEST(BenchmarkRounds, WindowsTurnTheRestartsEvenly) {
+  using bench::kContestants;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    int place[kContestants][kContestants] = {};
+    for (int turn = 0; turn < bench::kClickingWindows; ++turn) {
+      int now[kContestants];
+      bench::RestartOrder(bench::OrderOfRound(round), turn, now);
+      for (int k = 0; k < kContestants; ++k) ++place[now[k]][k];
+    }
+    for (int p = 0; p < kContestants; ++p)
+      for (int k = 0; k < kContestants; ++k) EXPECT_EQ(place[p][k], bench::kClickingWindows / kContestants);
+  }
+  for (size_t period = 0; period < std::size(bench::kRhythmPeriodsMs); ++period) {
+    SCOPED_TRACE(bench::kRhythmPeriodsMs[period]);
+    int place[kContestants][kContestants] = {};
+    for (int round = 6; round < 12; ++round) {
+      int now[kContestants];
+      bench::RestartOrder(bench::OrderOfRound(round), bench::kClickingWindows + static_cast<int>(period), now);
+      for (int k = 0; k < kContestants; ++k) ++place[now[k]][k];
+    }
+    for (int p = 0; p < kContestants; ++p)
+      for (int k = 0; k < kContestants; ++k) EXPECT_EQ(place[p][k], 2) << p << " restarting in place " << k;
+  }
+}
+
+// The cores a run may use, as /proc lists them: the side-by-side rounds give each program
+// one of them.
+TEST(BenchmarkRounds, CoresFromTheAllowedList) {
+  const struct {
+    const char* list;
+    std::vector<int> cores;
+  } cases[] = {
+      {"10-13", {10, 11, 12, 13}},
+      {"0,2-3,8", {0, 2, 3, 8}},
+      {"5", {5}},
+      {"0-1,4-5\n", {0, 1, 4, 5}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bench::CoresOfList(c.list), c.cores) << c.list;
+}
+
+// The rhythm is judged against the required floor in the same windows: the time between
+// presses by the bound of the windows' pairs, as every figure, and bursts counted only
+// beyond the floor's own and a small margin, since Wine's timer catches up in both.
 TEST(BenchmarkRhythm, HoldsAgainstTheFloorsOwnRhythm) {
-  auto presses = [](int count, double perWindow, int bursts) {
+  auto presses = [](int count, int bursts) {
     bench::Presses p;
     p.count = count;
-    p.perWindow = perWindow;
     p.bursts = bursts;
     return p;
   };
+  const bench::PairedRatios even{1.0, 1.0, 1.0, 12, 1.0};
   const struct {
     const char* name;
+    bench::PairedRatios intervals;
     bench::Presses program;
     bench::Presses floor;
     bool holds;
   } cases[] = {
-      {"same rate, no bursts", presses(501, 500, 0), presses(501, 500, 0), true},
-      {"bursts the floor has too", presses(500, 499, 9), presses(501, 500, 9), true},
-      {"fewer bursts than the floor", presses(501, 500, 2), presses(501, 500, 7), true},
-      {"one burst more than the floor", presses(501, 500, 8), presses(501, 500, 7), true},
+      {"same rate, no bursts", even, presses(501, 0), presses(501, 0), true},
+      {"bursts the floor has too", even, presses(500, 9), presses(501, 9), true},
+      {"fewer bursts than the floor", even, presses(501, 2), presses(501, 7), true},
+      {"one burst more than the floor", even, presses(501, 8), presses(501, 7), true},
       // 500 presses: one spare burst and one per full hundred.
-      {"six more at 500 presses", presses(501, 500, 6), presses(501, 500, 0), true},
-      {"seven more at 500 presses", presses(501, 500, 7), presses(501, 500, 0), false},
-      {"two more at 99 presses", presses(99, 500, 2), presses(99, 500, 0), false},
-      {"two more at 100 presses", presses(100, 500, 2), presses(100, 500, 0), true},
-      {"rate at 0.98 of the floor's", presses(491, 490, 0), presses(501, 500, 0), true},
-      {"rate below 0.98", presses(490, 489, 0), presses(501, 500, 0), false},
-      {"the floor delivered nothing", presses(501, 500, 0), presses(0, 0, 0), false},
+      {"six more at 500 presses", even, presses(501, 6), presses(501, 0), true},
+      {"seven more at 500 presses", even, presses(501, 7), presses(501, 0), false},
+      {"two more at 99 presses", even, presses(99, 2), presses(99, 0), false},
+      {"two more at 100 presses", even, presses(100, 2), presses(100, 0), true},
+      // A rate of 0.98 of the floor's is a time between presses of 1 / 0.98 of its.
+      {"bound at 0.98 of the floor's rate", {1.01, 1.0, 1.03, 12, 1 / 0.98}, presses(491, 0), presses(501, 0), true},
+      {"bound below 0.98 of its rate", {1.01, 1.0, 1.03, 12, 1.021}, presses(490, 0), presses(501, 0), false},
+      {"the median fine, the bound slow", {1.0, 0.99, 1.1, 12, 1.03}, presses(501, 0), presses(501, 0), false},
+      {"no window paired", {}, presses(501, 0), presses(0, 0), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bench::RhythmHolds(c.program, c.floor, 0.98), c.holds);
+    EXPECT_EQ(bench::RhythmHolds(c.intervals, c.program, c.floor), c.holds);
   }
 }
 
@@ -505,7 +573,10 @@ TEST(BenchmarkRhythm, NoiseDoesNotFlipTheVerdictButBunchedClicksDo) {
         Clicks(WithLateTicks(count, period, {count / 4, count / 2}, period - 2)), 0, static_cast<int>(period));
     ASSERT_EQ(floor.bursts, 1);
     ASSERT_EQ(noisy.bursts, 2);
-    EXPECT_TRUE(bench::RhythmHolds(noisy, floor, 0.98));
+    auto pairOf = [&](const bench::Presses& program) {
+      return bench::RatiosOfPairs({program.intervalMs}, {floor.intervalMs});
+    };
+    EXPECT_TRUE(bench::RhythmHolds(pairOf(noisy), noisy, floor));
     // A program that holds back every fourth click and sends it with the next: every
     // click is delivered and the rate is the floor's, but a quarter of them come bunched.
     std::vector<int> everyFourth;
@@ -513,8 +584,8 @@ TEST(BenchmarkRhythm, NoiseDoesNotFlipTheVerdictButBunchedClicksDo) {
     const bench::Presses bunched = bench::PressesSince(Clicks(WithLateTicks(count, period, everyFourth, period - 1)),
                                                        0, static_cast<int>(period));
     EXPECT_EQ(bunched.count, count);
-    EXPECT_NEAR(bunched.perWindow, floor.perWindow, 0.01);
-    EXPECT_FALSE(bench::RhythmHolds(bunched, floor, 0.98));
+    EXPECT_NEAR(bunched.intervalMs, floor.intervalMs, 1e-9);
+    EXPECT_FALSE(bench::RhythmHolds(pairOf(bunched), bunched, floor));
   }
 }
 
