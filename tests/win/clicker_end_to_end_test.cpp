@@ -44,6 +44,17 @@ std::string ClickingState(const harness::Tremblix& app, const RecordingTarget& t
   return text + "; " + app.Situation();
 }
 
+// Every click posted before the stop arrives before a marker posted after it; the second
+// marker, once the program's clock has run on, closes the watch for clicks after the stop.
+void ExpectNoClicksAfterStop(harness::Tremblix& app, const RecordingTarget& target) {
+  harness::PostMarker(target.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 1; }));
+  ASSERT_TRUE(harness::WaitForColourTicks(app));
+  harness::PostMarker(target.Window());
+  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 2; }));
+  EXPECT_EQ(harness::ClicksBetweenMarkers(target.Entries()), 0) << "clicks went on after Stop";
+}
+
 TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
   constexpr int kPeriodMs = 50;
   constexpr size_t kCountedClicks = 40;
@@ -98,15 +109,7 @@ TEST(ClickerEndToEnd, DragPickedTargetIsClickedEvery50MillisecondsUntilStop) {
 
   app.Click(button);
   ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }));
-  // Every click posted before the stop arrives before a marker posted after it; the
-  // second marker, once the program's clock has run on, closes the watch for clicks
-  // after the stop.
-  harness::PostMarker(target.Window());
-  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 1; }));
-  ASSERT_TRUE(harness::WaitForColourTicks(app));
-  harness::PostMarker(target.Window());
-  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 2; }));
-  EXPECT_EQ(harness::ClicksBetweenMarkers(target.Entries()), 0) << "clicks went on after Stop";
+  ASSERT_NO_FATAL_FAILURE(ExpectNoClicksAfterStop(app, target));
   std::vector<recording::Entry> entries = target.Entries();
   std::erase_if(entries, harness::IsMarker);
   const size_t stopped = harness::ClickTimes(entries).size();
@@ -183,14 +186,7 @@ TEST(ClickerEndToEnd, QuickClicksOnStartAndStopToggleTheClicking) {
   app.QuickClick(button);
   ASSERT_TRUE(PumpUntil([&] { return WideText(button) == L"开始"; }))
       << "the quick click on Stop was lost; " << app.Situation();
-  // As in the long run above: no click between a marker after the stop and one after the
-  // program's clock has run on.
-  harness::PostMarker(target.Window());
-  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 1; }));
-  ASSERT_TRUE(harness::WaitForColourTicks(app));
-  harness::PostMarker(target.Window());
-  ASSERT_TRUE(PumpUntil([&] { return harness::Markers(target.Entries()) == 2; }));
-  EXPECT_EQ(harness::ClicksBetweenMarkers(target.Entries()), 0) << "clicks went on after Stop";
+  ASSERT_NO_FATAL_FAILURE(ExpectNoClicksAfterStop(app, target));
   EXPECT_EQ(app.Close(), 0u) << "tremblix.exe did not exit with code 0";
 }
 

@@ -541,6 +541,22 @@ SIZE ClientSize(HWND hwnd) {
   return {client.right, client.bottom};
 }
 
+// After WM_DPICHANGED to `dpi` with the rectangle `suggested`: the window keeps its
+// top-left, its client area is the form's at that DPI exactly, and the title label sits
+// where the form puts it, whole.
+void ExpectLaidOutAt(const MainWindowFixture& window, SIZE client96, const RECT& suggested, int dpi) {
+  const SIZE client = ClientSize(window.hwnd);
+  EXPECT_EQ(client.cx, MulDiv(client96.cx, dpi, 96));
+  EXPECT_EQ(client.cy, MulDiv(client96.cy, dpi, 96));
+  RECT now;
+  GetWindowRect(window.hwnd, &now);
+  EXPECT_EQ(now.left, suggested.left);
+  EXPECT_EQ(now.top, suggested.top);
+  const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, dpi);
+  EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
+  EXPECT_LE(title.bottom, client.cy) << "the title label is cut off";
+}
+
 // Per-monitor version 1 (Windows 8.1, Windows 10 before 1703) scales neither the frame nor
 // the title bar, asks no WM_GETDPISCALEDSIZE, and suggests the whole outer size scaled,
 // at the top-left of the window on its new monitor. Taken as it is, that leaves the client
@@ -566,15 +582,7 @@ TEST(RuntimeMainWindowPerMonitorV1, KeepsTheFormsClientAreaAtEachDpi) {
                               now.top + 8 + MulDiv(now.bottom - now.top, dpi, from)};
       SendMessageW(window.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
       from = dpi;
-      const SIZE client = ClientSize(window.hwnd);
-      EXPECT_EQ(client.cx, MulDiv(client96.cx, dpi, 96));
-      EXPECT_EQ(client.cy, MulDiv(client96.cy, dpi, 96));
-      GetWindowRect(window.hwnd, &now);
-      EXPECT_EQ(now.left, suggested.left);
-      EXPECT_EQ(now.top, suggested.top);
-      const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, dpi);
-      EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
-      EXPECT_LE(title.bottom, client.cy) << "the title label is cut off";
+      ExpectLaidOutAt(window, client96, suggested, dpi);
     }
   }
 }
@@ -683,14 +691,7 @@ TEST_P(RuntimeMainWindowAwareness, KeepsTheFormsClientAreaAtEachDpi) {
     const RECT suggested = {now.left + 16, now.top + 8, now.left + 16 + size.cx, now.top + 8 + size.cy};
     SendMessageW(window.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     from = dpi;
-    const SIZE client = ClientSize(window.hwnd);
-    EXPECT_EQ(client.cx, MulDiv(client96.cx, dpi, 96));
-    EXPECT_EQ(client.cy, MulDiv(client96.cy, dpi, 96));
-    GetWindowRect(window.hwnd, &now);
-    EXPECT_EQ(now.left, suggested.left);
-    EXPECT_EQ(now.top, suggested.top);
-    const RECT title = PlaceInClient(window.Child(form::kTitleLabel)), expected = FormRect(form::kTitleLabel, dpi);
-    EXPECT_TRUE(EqualRect(&title, &expected)) << "the title label at " << title.top << "-" << title.bottom;
+    ExpectLaidOutAt(window, client96, suggested, dpi);
   }
   if (c.awareness != Awareness::kMissing) {
     EXPECT_EQ(awarenessQuery.askedFor, window.hwnd) << "the awareness was not asked of the window";
